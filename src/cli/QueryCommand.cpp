@@ -1,0 +1,89 @@
+#include "cli/QueryCommand.h"
+
+#include "cli/CliArgs.h"
+#include "core/Csv.h"
+#include "fb/Error.h"
+#include "fb/Statement.h"
+
+#include <cstdio>
+
+namespace qm::cli {
+
+const char* const QueryUsage =
+    "  quillmarsh-cli query DATABASE SQL [--user U] [--password P] [--client LIB]\n"
+    "      Runs one SELECT and writes its rows as CSV (with a header line) to standard output.\n";
+
+namespace {
+
+void flush(std::string& out) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+}
+
+} // namespace
+
+int runQuery(const QStringList& words) {
+    QString error;
+    const auto args = CliArgs::parse(words, {"user", "password", "client"}, {}, error);
+    if (!args || args->positional.size() != 2) {
+        std::fprintf(stderr, "%s\nusage:\n%s", qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error),
+                     QueryUsage);
+        return 2;
+    }
+    try {
+        fb::ConnectParams params;
+        params.database = args->positional[0];
+        params.user = defaultUser(*args);
+        params.password = defaultPassword(*args);
+        params.clientLibrary = args->value("client");
+        const auto attachment = fb::Attachment::attach(params);
+        fb::Transaction transaction(attachment, {fb::Isolation::Concurrency, true, 0, true});
+        fb::Statement statement(transaction);
+        statement.prepare(args->positional[1]);
+        if (!statement.hasCursor() && statement.columns().empty()) {
+            std::fprintf(stderr, "The statement returns no rows: query runs a SELECT.\n");
+            return 1;
+        }
+        const auto& columns = statement.columns();
+        std::string out;
+        out.reserve(1 << 17);
+        std::string field;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                out.push_back(',');
+            const QByteArray name = columns[i].alias.toUtf8();
+            core::appendCsvField(out, std::string_view(name.constData(), size_t(name.size())));
+        }
+        out.append("\r\n");
+        statement.execute();
+        const int count = int(columns.size());
+        while (statement.hasCursor() ? statement.fetch() : statement.hasRow()) {
+            for (int i = 0; i < count; ++i) {
+                if (i)
+                    out.push_back(',');
+                if (statement.isNull(i))
+                    continue; // NULL is an empty field; an empty text is written as ""
+                field.clear();
+                statement.appendText(i, field);
+                if (field.empty())
+                    out.append("\"\"");
+                else
+                    core::appendCsvField(out, field);
+            }
+            out.append("\r\n");
+            if (out.size() >= (1 << 16))
+                flush(out);
+            if (!statement.hasCursor())
+                break;
+        }
+        flush(out);
+        std::fflush(stdout);
+        return 0;
+    } catch (const fb::Error& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+}
+
+} // namespace qm::cli

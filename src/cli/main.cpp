@@ -1,0 +1,28 @@
+#include "cli/QueryCommand.h"
+
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void printUsage() {
+    std::fprintf(stderr, "usage:\n%s", qm::cli::QueryUsage);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage();
+        return 2;
+    }
+    QStringList words;
+    for (int i = 2; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (std::strcmp(argv[1], "query") == 0)
+        return qm::cli::runQuery(words);
+    std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
+    printUsage();
+    return 2;
+}
