@@ -31,3 +31,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+
+# Bounded fuzzing of the parsers that read user input.
+scripts/fuzz.sh
