@@ -26,11 +26,11 @@ export QM_TEST_PASSWORD
 export QM_TEST_TMP=${QM_TEST_TMP:-/tmp/quillmarsh-tests}
 mkdir -p "$QM_TEST_TMP" && chmod 1777 "$QM_TEST_TMP"
 
+# Bounded fuzzing of the parsers that read user input (before ctest, whose summary closes the run).
+scripts/fuzz.sh
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
-
-# Bounded fuzzing of the parsers that read user input.
-scripts/fuzz.sh
