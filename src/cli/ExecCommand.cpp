@@ -60,10 +60,12 @@ int runExec(const QStringList& words) {
     comparer::TIBSQLExec engine;
     engine.DBCConnection = &connection;
     engine.BreakOnError = args->has("break-on-error");
-    engine.ConnectOptions.DatabaseName = args->positional[0];
-    engine.ConnectOptions.UserName = defaultUser(*args);
-    engine.ConnectOptions.Password = defaultPassword(*args);
-    engine.ConnectOptions.ClientLibrary = args->value("client");
+    comparer::TDBCConnectOptions options;
+    options.DatabaseName = args->positional[0];
+    options.UserName = defaultUser(*args);
+    options.Password = defaultPassword(*args);
+    options.ClientLibrary = args->value("client");
+    engine.ConnectOptions = options;
     // Log lines are buffered; an error flushes them first so both streams keep their order.
     engine.OnLogNextLine = [](const QString& line) {
         const QByteArray bytes = line.toUtf8();
@@ -83,7 +85,9 @@ int runExec(const QStringList& words) {
     const bool ownConnection = !scriptConnectsItself(engine);
     if (ownConnection && engine.HasExecutable()) {
         try {
+            // The script's own CONNECT (later on) must not replace the database given on the command line.
             engine.ApplyOptionsToConnection();
+            connection.ConnectOptions = options;
             connection.Connect();
         } catch (const fb::Error& e) {
             std::fflush(stdout);

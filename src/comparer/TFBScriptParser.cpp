@@ -240,6 +240,8 @@ void TFBScriptParser::parse(const QString& text) {
     for (;;) {
         m_statementError.clear();
         skipBlanks();
+        if (!m_statementError.isEmpty()) // a comment left open after the last statement
+            addError(m_statementError, m_statementErrorAt);
         if (m_pos >= n)
             break;
         if (atTerminator()) { // an empty statement
@@ -352,7 +354,7 @@ TFBScriptParser::Classified TFBScriptParser::classify(qsizetype endOfText) {
                 clause.user = *string(++i);
             } else if (w == QLatin1String("PASSWORD") && string(i + 1)) {
                 clause.password = *string(++i);
-            } else if (w == QLatin1String("ROLE") && name(i + 1)) {
+            } else if (w == QLatin1String("ROLE") && (name(i + 1) || string(i + 1))) {
                 clause.role = string(i + 1) ? *string(i + 1) : *name(i + 1);
                 ++i;
             } else if (w == QLatin1String("PAGE_SIZE")) {
