@@ -6,6 +6,8 @@ namespace qm::comparer {
 
 namespace {
 
+constexpr qsizetype MaxTerminatorLength = 16;
+
 bool isBlank(QChar c) {
     const char16_t u = c.unicode();
     return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v';
@@ -156,16 +158,18 @@ TFBScriptParser::Token TFBScriptParser::readToken() {
     return t;
 }
 
-void TFBScriptParser::handleSetTerm(qsizetype start) {
+void TFBScriptParser::handleSetTerm() {
     const qsizetype n = m_text.size();
     while (m_pos < n && isBlank(m_text[m_pos]))
         ++m_pos;
     const qsizetype from = m_pos;
     while (m_pos < n && !isBlank(m_text[m_pos]) && m_text[m_pos] != m_term[0])
         ++m_pos;
-    const QString newTerm = m_text.mid(from, m_pos - from);
-    if (newTerm.isEmpty()) {
+    QString newTerm = m_text.mid(from, m_pos - from);
+    // A terminator is a few characters; a longer one is a mistake (and would slow every later check).
+    if (newTerm.isEmpty() || newTerm.size() > MaxTerminatorLength) {
         addError(QStringLiteral("Missing: terminator"), from);
+        newTerm.clear();
     }
     skipBlanks();
     if (atTerminator()) {
@@ -176,7 +180,6 @@ void TFBScriptParser::handleSetTerm(qsizetype start) {
         while (m_pos < n && m_text[m_pos] != QLatin1Char('\n') && m_text[m_pos] != QLatin1Char('\r'))
             ++m_pos;
     }
-    Q_UNUSED(start);
     if (!newTerm.isEmpty())
         m_term = newTerm;
 }
@@ -287,7 +290,7 @@ void TFBScriptParser::parse(const QString& text) {
             }
             m_tokens.push_back(std::move(t));
             if (m_tokens.size() == 2 && word(0) == QLatin1String("SET") && word(1) == QLatin1String("TERM")) {
-                handleSetTerm(start);
+                handleSetTerm();
                 setTerm = true;
                 break;
             }

@@ -66,7 +66,7 @@ private:
     void skipBlanks();
     bool atTerminator() const;
     Token readToken();
-    void handleSetTerm(qsizetype start);
+    void handleSetTerm();
     bool isBodyStatement() const;
     Classified classify(qsizetype endOfText);
     void classifyDdl(Classified& c, size_t verb, int action, const QString& verbText);
