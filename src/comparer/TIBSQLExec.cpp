@@ -201,7 +201,7 @@ bool TIBSQLExec::ExecuteStatement(TStatement& st) {
             return false;
         const QString text = st.text().trimmed();
         if (FullLog)
-            Log(QStringLiteral("< Exec SQL >:") + QLatin1Char('\n') + text);
+            LogLines(QStringLiteral("< Exec SQL >:"), text);
         else
             Log(QStringLiteral("< Exec SQL >: ") + st.shortDescription());
         return ExecuteSql(st, text, st.type >= StmtType::BlobInsert);
@@ -211,7 +211,7 @@ bool TIBSQLExec::ExecuteStatement(TStatement& st) {
             return false;
         const QString text = st.text().trimmed();
         if (FullLog)
-            Log(QStringLiteral("< Update Description >:") + QLatin1Char('\n') + text);
+            LogLines(QStringLiteral("< Update Description >:"), text);
         else
             Log(QStringLiteral("<Update Description>"));
         // System tables are read-only: descriptions are set with COMMENT ON.
@@ -227,6 +227,12 @@ bool TIBSQLExec::ExecuteStatement(TStatement& st) {
     default:
         return true;
     }
+}
+
+void TIBSQLExec::LogLines(const QString& header, const QString& text) {
+    Log(header);
+    for (const QString& line : splitLines(text))
+        Log(line);
 }
 
 bool TIBSQLExec::RequireConnection(TStatement& st) {
@@ -254,12 +260,8 @@ bool TIBSQLExec::ExecuteSql(TStatement& st, const QString& sql, bool blobParams)
             DBCConnection->StartTransaction();
         query = DBCConnection->CreateQuery();
         query->SetSQL(sql, blobParams);
-        if (blobParams && !FillBlobParams(*query)) {
-            st.error = QStringLiteral("Blob parameters not filled.");
-            query->Clear();
-            DBCConnection->Rollback();
-            return false;
-        }
+        if (blobParams)
+            FillBlobParams(*query);
         query->ExecQuery();
         query->Clear();
         if (DBCConnection->InTransaction())
@@ -351,31 +353,22 @@ bool TIBSQLExec::OpenBlobFile(const TStatement& st) {
     return true;
 }
 
-bool TIBSQLExec::FillBlobParams(TDBCCustomQuery& query) {
+void TIBSQLExec::FillBlobParams(TDBCCustomQuery& query) {
     const QStringList names = query.ParamNames();
     for (int i = 0; i < names.size(); ++i) {
-        if (!m_blobFile) {
-            ReportError(QStringLiteral("BlobFileName not specified for Params fill."));
-            return false;
-        }
+        if (!m_blobFile)
+            throw fb::Error(QStringLiteral("BlobFileName not specified for Params fill."));
         QString error;
         const auto address = BlobAddress::parse(names[i], error);
-        if (!address) {
-            ReportError(error);
-            return false;
-        }
-        if (address->offset + address->count > m_blobFile->size() || !m_blobFile->seek(address->offset)) {
-            ReportError(QStringLiteral("Blob-address beyond the end of the BlobFile: ") + names[i]);
-            return false;
-        }
+        if (!address)
+            throw fb::Error(error);
+        if (address->offset + address->count > m_blobFile->size() || !m_blobFile->seek(address->offset))
+            throw fb::Error(QStringLiteral("Blob-address beyond the end of the BlobFile: ") + names[i]);
         const QByteArray bytes = m_blobFile->read(address->count);
-        if (bytes.size() != address->count) {
-            ReportError(QStringLiteral("Blob-address beyond the end of the BlobFile: ") + names[i]);
-            return false;
-        }
+        if (bytes.size() != address->count)
+            throw fb::Error(QStringLiteral("Blob-address beyond the end of the BlobFile: ") + names[i]);
         query.SetParamBytes(i, bytes);
     }
-    return true;
 }
 
 } // namespace qm::comparer

@@ -46,13 +46,16 @@ public:
 
 private:
     bool ExecuteStatement(TStatement& st);
+    // The header line, then each line of the text (the full log).
+    void LogLines(const QString& header, const QString& text);
     bool RequireConnection(TStatement& st);
     void TakeDatabaseClause(const DatabaseClause& clause);
     bool ExecuteSql(TStatement& st, const QString& sql, bool blobParams);
     bool ConnectStatement(TStatement& st);
     bool CreateDatabaseStatement(TStatement& st);
     bool OpenBlobFile(const TStatement& st);
-    bool FillBlobParams(TDBCCustomQuery& query);
+    // Fills each parameter from the blob data file; throws fb::Error with the reason when it cannot.
+    void FillBlobParams(TDBCCustomQuery& query);
     void ConnectedLog();
 
     std::unique_ptr<QFile> m_blobFile;

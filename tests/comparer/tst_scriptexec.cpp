@@ -192,6 +192,13 @@ private slots:
         run.connect();
         QVERIFY2(run.engine.Execute(), qPrintable(run.errors.join('\n')));
         QCOMPARE(run.log.count(QStringLiteral("<Update Description>")), 4);
+        // The full log shows whole texts, line by line.
+        run.log.clear();
+        run.engine.FullLog = true;
+        run.engine.Statement(0).setText(QStringLiteral("DESCRIBE TABLE T\n'table text'"));
+        QVERIFY(run.engine.Execute());
+        QCOMPARE(run.log.mid(1, 3),
+                 (QStringList{"< Update Description >:", "DESCRIBE TABLE T", "'table text'"}));
         run.connection.Disconnect();
         db.detach();
         QCOMPARE(
