@@ -72,14 +72,14 @@ const QSet<QString>& FirebirdSqlLexer::keywords() {
 }
 
 QFont FirebirdSqlLexer::editorFont() {
+    // 13 pixels at 96 dots per inch, given in points: the editor component sizes its styles in points.
+    constexpr qreal points = 13 * 72.0 / 96.0;
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
-    if (!QFontInfo(font).fixedPitch()) {
+    if (!QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(13);
-    }
+    font.setPointSizeF(points);
     return font;
 }
 

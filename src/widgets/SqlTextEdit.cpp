@@ -27,6 +27,8 @@ SqlTextEdit::SqlTextEdit(QWidget* parent) : QsciScintilla(parent), m_lexer(new F
     setMarginWidth(1, 0);
     setEolMode(EolUnix);
     setWrapMode(WrapNone);
+    setScrollWidth(1);
+    setScrollWidthTracking(true);
     // The proposal is ours: entries are separated by line breaks (names may hold blanks), matched
     // without regard to case, kept in the order given, hidden when nothing matches.
     SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));

@@ -95,7 +95,7 @@ void TestSqlTextEdit::looks() {
     QVERIFY(lexer->font(FirebirdSqlLexer::Keyword).bold());
     QVERIFY(lexer->font(FirebirdSqlLexer::TableName).underline());
     QVERIFY(QFontInfo(lexer->font(FirebirdSqlLexer::Default)).fixedPitch());
-    QCOMPARE(lexer->font(FirebirdSqlLexer::Default).pixelSize(), 13);
+    QCOMPARE(lexer->font(FirebirdSqlLexer::Default).pointSizeF(), 9.75);
     auto underline = [&] {
         return edit.SendScintilla(QsciScintillaBase::SCI_STYLEGETUNDERLINE,
                                   static_cast<unsigned long>(FirebirdSqlLexer::TableName));
