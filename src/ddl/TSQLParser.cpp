@@ -218,7 +218,10 @@ void TSQLParser::Parse() {
             while (first < line.size() && isBlank(line[first]))
                 ++first;
             line = line.mid(first);
-            if (!line.isEmpty() && !buffer.isEmpty() && (state.any() || !matchesAt(line, 0, m_endline)))
+            // A terminator that opens a line joins its statement directly, unless a line comment
+            // ended the line before: then it must stand on a line of its own.
+            if (!line.isEmpty() && !buffer.isEmpty() &&
+                (state.any() || afterLineComment || !matchesAt(line, 0, m_endline)))
                 buffer += afterLineComment ? u'\n' : u' ';
         }
         afterLineComment = false;

@@ -87,6 +87,10 @@ void TestSqlParser::parse_data() {
         << QStringList{"-- drop; them\nDROP TABLE A;", "-- first\nCREATE TABLE B ( -- the key\nX INT);"}
         << "--"
         << ";";
+    QTest::newRow("terminator on the line after a line comment")
+        << "SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN END -- x\n^"
+        << QStringList{"SET TERM ^ ;", "EXECUTE BLOCK AS BEGIN END -- x\n;"} << "S-"
+        << "^";
     QTest::newRow("comment-only and empty statements are skipped")
         << "DROP TABLE A;;\n/* the end */\n-- really"
         << QStringList{"DROP TABLE A;", ";", "/* the end */ -- really"} << "-SS"
