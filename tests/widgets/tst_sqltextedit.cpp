@@ -53,6 +53,8 @@ void TestSqlTextEdit::highlighting_data() {
     QTest::newRow("line comment") << "-- tail" << 0 << int(FirebirdSqlLexer::Comment);
     QTest::newRow("after a line comment") << "DROP" << 0 << int(FirebirdSqlLexer::Keyword);
     QTest::newRow("operator") << "=" << 0 << int(FirebirdSqlLexer::Operator);
+    QTest::newRow("non-ASCII table name") << "ação" << 0 << int(FirebirdSqlLexer::TableName);
+    QTest::newRow("after a non-ASCII name") << "UNION" << 0 << int(FirebirdSqlLexer::Keyword);
 }
 
 void TestSqlTextEdit::highlighting() {
@@ -61,9 +63,10 @@ void TestSqlTextEdit::highlighting() {
     QFETCH(int, style);
     const QString text =
         "SELECT QTY FROM CUSTOMERS /* CUSTOMERS */ join customers where QTY = 42\n"
-        "AND X = 'it''s -- no' -- tail\nDROP \"Order Lines\", \"order lines\", RDB$RELATIONS;";
+        "AND X = 'it''s -- no' -- tail\nDROP \"Order Lines\", \"order lines\", RDB$RELATIONS;\n"
+        "SELECT * FROM ação UNION SELECT 1 FROM X";
     SqlTextEdit edit;
-    edit.setObjectNames({"CUSTOMERS", "Order Lines", "RDB$RELATIONS"});
+    edit.setObjectNames({"CUSTOMERS", "Order Lines", "RDB$RELATIONS", "AÇÃO"});
     edit.setText(text);
     colourise(edit);
     QCOMPARE(styleAt(edit, text, needle, occurrence), style);
