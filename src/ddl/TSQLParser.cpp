@@ -201,18 +201,24 @@ void TSQLParser::Parse() {
 
     const QStringView script(m_script);
     qsizetype pos = 0;
+    QStringView lineBreak; // the one that ended the previous line
     while (pos <= script.size()) {
         // One line, without its line break (CR LF, LF or a lone CR).
         qsizetype end = pos;
         while (end < script.size() && script[end] != u'\n' && script[end] != u'\r')
             ++end;
         QStringView line = script.mid(pos, end - pos);
-        pos = end + (end + 1 < script.size() && script[end] == u'\r' && script[end + 1] == u'\n' ? 2 : 1);
+        const qsizetype breakSize =
+            end >= script.size()
+                ? 0
+                : (script[end] == u'\r' && end + 1 < script.size() && script[end + 1] == u'\n' ? 2 : 1);
+        const QStringView thisBreak = script.mid(end, breakSize);
+        pos = end + qMax<qsizetype>(breakSize, 1);
 
         const bool inQuote = state.single || state.dbl;
         if (inQuote) {
             // Quoted text goes on over the line break: keep it as written.
-            buffer += u'\n';
+            buffer += lineBreak;
         } else {
             qsizetype first = 0;
             while (first < line.size() && isBlank(line[first]))
@@ -244,6 +250,7 @@ void TSQLParser::Parse() {
             state.line = false;
             afterLineComment = true;
         }
+        lineBreak = thisBreak;
         if (!state.single && !state.dbl) {
             qsizetype size = buffer.size();
             while (size > lineStart && isBlank(buffer[size - 1]))

@@ -105,6 +105,10 @@ void TestSqlParser::parse_data() {
         << "INSERT INTO T VALUES ('a  \n  b\n\nc');\nDROP TABLE A;"
         << QStringList{"INSERT INTO T VALUES ('a  \n  b\n\nc');", "DROP TABLE A;"} << "--"
         << ";";
+    QTest::newRow("line breaks in quoted text keep their kind")
+        << "INSERT INTO T VALUES ('a\r\nb\rc');\r\nDROP TABLE A;"
+        << QStringList{"INSERT INTO T VALUES ('a\r\nb\rc');", "DROP TABLE A;"} << "--"
+        << ";";
     QTest::newRow("unterminated quote swallows the rest")
         << "INSERT INTO T VALUES ('a;\nDROP TABLE A;"
         << QStringList{"INSERT INTO T VALUES ('a;\nDROP TABLE A;"} << "-"
