@@ -1,5 +1,6 @@
 #include "widgets/SqlTextEdit.h"
 
+#include "core/Identifiers.h"
 #include "widgets/FirebirdSqlLexer.h"
 
 #include <QKeyEvent>
@@ -38,6 +39,8 @@ SqlTextEdit::SqlTextEdit(QWidget* parent) : QsciScintilla(parent), m_lexer(new F
     SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL);
     SendScintilla(SCI_AUTOCSETCANCELATSTART, 1UL);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &SqlTextEdit::charAdded);
+    connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
+            &SqlTextEdit::completionChosen);
     connect(this, &QsciScintilla::linesChanged, this, &SqlTextEdit::updateGutterWidth);
     updateGutterWidth();
 }
@@ -138,6 +141,22 @@ void SqlTextEdit::charAdded(int ch) {
         else
             showCompletion();
     }
+}
+
+void SqlTextEdit::completionChosen(const char* selection, int position) {
+    // A name that needs quotes ("Order Lines", lower case, a reserved word) goes in quoted, over an
+    // opening quote the user may have typed already.
+    const QString word = QString::fromUtf8(selection);
+    if (!core::needsQuotes(word))
+        return;
+    SendScintilla(SCI_AUTOCCANCEL);
+    long start = position;
+    if (start > 0 && SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(start - 1)) == '"')
+        --start;
+    const QByteArray quoted = core::quoteIdentifier(word).toUtf8();
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), SendScintilla(SCI_GETCURRENTPOS));
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(quoted.size()), quoted.constData());
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + quoted.size()));
 }
 
 void SqlTextEdit::updateGutterWidth() {

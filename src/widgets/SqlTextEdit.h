@@ -12,7 +12,8 @@ class FirebirdSqlLexer;
 // The SQL text control of every window that shows or edits SQL: Firebird highlighting, object names
 // drawn as table names, a line-number gutter, a monospaced font, and a completion proposal that opens
 // with Ctrl+Space or after ".", lists the words that start with the typed prefix, and completes with Tab
-// or Enter. Text, read-only mode, selection and the rest are QsciScintilla's.
+// or Enter (a name that needs quotes goes in quoted). Text, read-only mode, selection and the rest are
+// QsciScintilla's.
 class SqlTextEdit : public QsciScintilla {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ protected:
 
 private:
     void charAdded(int ch);
+    void completionChosen(const char* selection, int position);
     void updateGutterWidth();
     // Byte positions of the word before the cursor and of the qualifier before its ".", if any.
     QString wordBeforeCursor(long& wordStart, QString& qualifier) const;

@@ -116,7 +116,7 @@ void TestSqlTextEdit::completion_data() {
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<int>("acceptKey");
     QTest::addColumn<QString>("result");
-    const QStringList all{"CUSTOMERS", "CUSTOM_X", "ORDERS"};
+    const QStringList all{"CUSTOMERS", "CUSTOM_X", "Order Lines", "ORDERS"};
     QTest::newRow("prefix with Tab") << "SELECT * FROM cus" << true << QStringList{"CUSTOMERS", "CUSTOM_X"}
                                      << int(Qt::Key_Tab) << "SELECT * FROM CUSTOMERS";
     QTest::newRow("typing narrows, Enter") << "SELECT * FROM customE" << true << QStringList{"CUSTOMERS"}
@@ -125,6 +125,12 @@ void TestSqlTextEdit::completion_data() {
                                   << "SELECT * FROM CUSTOMERS";
     QTest::newRow("after a dot") << "SELECT ORDERS." << false << QStringList{"ID", "TOTAL"}
                                  << int(Qt::Key_Return) << "SELECT ORDERS.ID";
+    QTest::newRow("name that needs quotes")
+        << "SELECT * FROM ord" << true << QStringList{"Order Lines", "ORDERS"} << int(Qt::Key_Return)
+        << "SELECT * FROM \"Order Lines\"";
+    QTest::newRow("after an opening quote")
+        << "SELECT * FROM \"Ord" << true << QStringList{"Order Lines", "ORDERS"} << int(Qt::Key_Tab)
+        << "SELECT * FROM \"Order Lines\"";
     QTest::newRow("after a dot with prefix")
         << "SELECT ORDERS.t" << false << QStringList{"TOTAL"} << int(Qt::Key_Tab) << "SELECT ORDERS.TOTAL";
 }
@@ -137,7 +143,7 @@ void TestSqlTextEdit::completion() {
     QFETCH(QString, result);
 
     SqlTextEdit edit;
-    edit.setCompletionWords({"ORDERS", "CUSTOMERS", "CUSTOM_X", "CUSTOMERS"});
+    edit.setCompletionWords({"ORDERS", "CUSTOMERS", "CUSTOM_X", "CUSTOMERS", "Order Lines"});
     edit.setQualifiedWords([](const QString& table) {
         return table == "ORDERS" ? QStringList{"TOTAL", "ID"} : QStringList{};
     });
@@ -153,7 +159,7 @@ void TestSqlTextEdit::completion() {
     if (ctrlSpace && typed.endsWith(' '))
         QTest::keyClick(&edit, Qt::Key_Space, Qt::ControlModifier);
     QVERIFY(edit.isCompletionActive());
-    const QString afterWord = typed.mid(typed.lastIndexOf(QRegularExpression("[ .]")) + 1);
+    const QString afterWord = typed.mid(typed.lastIndexOf(QRegularExpression("[ .\"]")) + 1);
     const QString qualifier = typed.contains('.') ? "ORDERS" : QString();
     QCOMPARE(edit.completionCandidates(afterWord, qualifier), offered);
     QTest::keyClick(&edit, Qt::Key(acceptKey));
