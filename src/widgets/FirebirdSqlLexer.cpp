@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 
+#include <cctype>
+
 namespace qm::widgets {
 
 namespace {
