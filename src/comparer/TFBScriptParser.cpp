@@ -126,6 +126,28 @@ TFBScriptParser::Token TFBScriptParser::readToken() {
     Token t;
     t.start = m_pos;
     const QChar c = m_text[m_pos];
+    if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && m_pos + 2 < m_text.size() &&
+        m_text[m_pos + 1] == QLatin1Char('\'') && !isBlank(m_text[m_pos + 2])) {
+        // Q'<x>...<x>': the text between a start character and its partner, quotes and all.
+        t.kind = Token::String;
+        const QChar open = m_text[m_pos + 2];
+        const QString pairs = QStringLiteral("([{<)]}>");
+        const qsizetype pair = pairs.indexOf(open);
+        const QChar close = pair >= 0 && pair < 4 ? pairs[pair + 4] : open;
+        const qsizetype end = m_text.indexOf(QString(close) + QLatin1Char('\''), m_pos + 3);
+        if (end < 0) {
+            if (m_statementError.isEmpty()) {
+                m_statementError = QStringLiteral("Missing: ") + close + QLatin1Char('\'');
+                m_statementErrorAt = m_pos;
+            }
+            m_pos = m_text.size();
+        } else {
+            t.text = m_text.mid(m_pos + 3, end - m_pos - 3);
+            m_pos = end + 2;
+        }
+        t.end = m_pos;
+        return t;
+    }
     if (isWordChar(c)) {
         t.kind = Token::Word;
         qsizetype i = m_pos;
@@ -267,7 +289,9 @@ void TFBScriptParser::parse(const QString& text) {
                 const bool inBody =
                     m_term == QLatin1String(";") && seenAs && !(seenBegin && depth == 0) && isBodyStatement();
                 if (!inBody) {
-                    endOfText = m_pos;
+                    // The text ends with its last token: a comment before the terminator would
+                    // otherwise swallow the terminator written after it when the list is rendered.
+                    endOfText = m_tokens.empty() ? m_pos : m_tokens.back().end;
                     m_pos += m_term.size();
                     ended = true;
                     break;
@@ -562,7 +586,7 @@ void TFBScriptParser::classifyDdl(Classified& c, size_t verb, int action, const 
         {"TABLE", ObjKind::Table, StmtType::Sql, true, true, true},
         {"VIEW", ObjKind::View, StmtType::Sql, true, true, true},
         {"INDEX", ObjKind::Index, StmtType::Sql, true, true, true},
-        {"GENERATOR", ObjKind::Generator, StmtType::Sql, true, false, true},
+        {"GENERATOR", ObjKind::Generator, StmtType::Sql, true, true, true},
         {"SEQUENCE", ObjKind::Generator, StmtType::Sql, true, true, true},
         {"EXCEPTION", ObjKind::Exception, StmtType::Sql, true, true, true},
         {"ROLE", ObjKind::Role, StmtType::Sql, true, true, true},

@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("quotes and comments hide terminators")
             << "-- a; b\nINSERT INTO T VALUES ('x;''y', \"q;\", `z;`);\n/* c;\n */ DELETE FROM T --;\n;"
             << QStringList{"6/0/12/T@1", "6/0/14/T@3"} << QStringList{};
+        QTest::newRow("q-strings") << "INSERT INTO T VALUES (q'{it's; }', Q'!a;'!', q'(x')');\nDELETE FROM T;"
+                                   << QStringList{"6/0/12/T@0", "6/0/14/T@1"} << QStringList{};
         QTest::newRow("set term") << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXIT; END^\nSET TERM ; ^\n"
                                      "DROP PROCEDURE P;"
                                   << QStringList{"8/2/1/P@1", "6/2/3/P@3"} << QStringList{};
@@ -89,7 +91,7 @@ private slots:
             << "DELETE FROM T" << QStringList{"6/0/14/T@0"} << QStringList{};
         QTest::newRow("errors, parsing goes on")
             << "FOO BAR;\nCREATE TABLE T (A INT);\n  CREATE THING X;\nDROP THING;\nSET FOO;\n( 1 );\n"
-               "INSERT INTO T VALUES (1) \\ ;\nDESCRIBE FOO X 'y';\nCOMMENT IN T;\nALTER GENERATOR G;\n"
+               "INSERT INTO T VALUES (1) \\ ;\nDESCRIBE FOO X 'y';\nCOMMENT IN T;\nALTER THING G;\n"
                "END;\nDELETE FROM T;"
             << QStringList{"6/1/1/T@1", "6/0/14/T@11"}
             << QStringList{"1:1:Unknown statement: FOO",
@@ -274,7 +276,8 @@ private slots:
         const QString script =
             QStringLiteral("CREATE TABLE T (A INT);\nCREATE PROCEDURE P AS\nBEGIN\n  EXIT;\nEND;\nCREATE "
                            "TRIGGER TR FOR T AS "
-                           "BEGIN END;\nCREATE VIEW V AS\nSELECT A FROM T;\nINSERT INTO T VALUES (1);");
+                           "BEGIN END -- done\n;\nCREATE VIEW V AS\nSELECT A FROM T;\n"
+                           "INSERT INTO T VALUES (1) -- one\n;\nDELETE FROM T;");
         TIBSQLExec first;
         QVERIFY(first.LoadScriptFromText(script));
         QStringList rendered;
