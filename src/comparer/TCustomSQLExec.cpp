@@ -1,6 +1,7 @@
 #include "comparer/TCustomSQLExec.h"
 
-#include <QRegularExpression>
+#include "core/Identifiers.h"
+
 #include <cstdio>
 
 namespace qm::comparer {
@@ -25,69 +26,38 @@ void write(QStringList& target, const QString& text) {
 
 } // namespace
 
-QString sqlName(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString sqlString(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 QString commentOnSql(const TStatement& st) {
+    using core::quoteIdentifier;
+    static const std::pair<int, const char*> words[] = {
+        {ObjKind::Table, "TABLE"},
+        {ObjKind::View, "VIEW"},
+        {ObjKind::Procedure, "PROCEDURE"},
+        {ObjKind::Trigger, "TRIGGER"},
+        {ObjKind::ExternalFunction, "EXTERNAL FUNCTION"},
+        {ObjKind::Exception, "EXCEPTION"},
+        {ObjKind::Index, "INDEX"},
+        {ObjKind::Domain, "DOMAIN"},
+        {ObjKind::Generator, "GENERATOR"},
+        {ObjKind::Role, "ROLE"},
+        {ObjKind::Column, "COLUMN"},
+        {ObjKind::ProcedureParameter, "PARAMETER"},
+    };
     QString target;
-    switch (st.kindCode) {
-    case ObjKind::Database:
+    if (st.kindCode == ObjKind::Database) {
         target = QStringLiteral("DATABASE");
-        break;
-    case ObjKind::Table:
-        target = QStringLiteral("TABLE ") + sqlName(st.objName);
-        break;
-    case ObjKind::View:
-        target = QStringLiteral("VIEW ") + sqlName(st.objName);
-        break;
-    case ObjKind::Procedure:
-        target = QStringLiteral("PROCEDURE ") + sqlName(st.objName);
-        break;
-    case ObjKind::Trigger:
-        target = QStringLiteral("TRIGGER ") + sqlName(st.objName);
-        break;
-    case ObjKind::ExternalFunction:
-        target = QStringLiteral("EXTERNAL FUNCTION ") + sqlName(st.objName);
-        break;
-    case ObjKind::Exception:
-        target = QStringLiteral("EXCEPTION ") + sqlName(st.objName);
-        break;
-    case ObjKind::Index:
-        target = QStringLiteral("INDEX ") + sqlName(st.objName);
-        break;
-    case ObjKind::Domain:
-        target = QStringLiteral("DOMAIN ") + sqlName(st.objName);
-        break;
-    case ObjKind::Generator:
-        target = QStringLiteral("GENERATOR ") + sqlName(st.objName);
-        break;
-    case ObjKind::Role:
-        target = QStringLiteral("ROLE ") + sqlName(st.objName);
-        break;
-    case ObjKind::Column:
-        target = QStringLiteral("COLUMN ") + sqlName(st.secondName) + QLatin1Char('.') + sqlName(st.objName);
-        break;
-    case ObjKind::ProcedureParameter:
-        target =
-            QStringLiteral("PARAMETER ") + sqlName(st.secondName) + QLatin1Char('.') + sqlName(st.objName);
-        break;
-    default:
-        return {};
+    } else {
+        for (const auto& [kind, word] : words)
+            if (kind == st.kindCode)
+                target = QLatin1String(word) + QLatin1Char(' ');
+        if (target.isEmpty())
+            return {};
+        // A column or parameter is named after its table or procedure.
+        if (st.kindCode == ObjKind::Column || st.kindCode == ObjKind::ProcedureParameter)
+            target += quoteIdentifier(st.secondName) + QLatin1Char('.');
+        target += quoteIdentifier(st.objName);
     }
     return QStringLiteral("COMMENT ON ") + target + QStringLiteral(" IS ") +
-           (st.description.isEmpty() ? QStringLiteral("NULL") : sqlString(st.description));
+           (st.description.isEmpty() ? QStringLiteral("NULL") : core::quoteString(st.description));
 }
 
 TCustomSQLExec::TCustomSQLExec() = default;
@@ -151,13 +121,13 @@ TStatement* TCustomSQLExec::AddReconnect() {
         return AddStatement(QStringLiteral("RECONNECT"), StmtType::Reconnect);
     if (ConnectOptions.DatabaseName.isEmpty())
         return nullptr;
-    QString text = QStringLiteral("CONNECT ") + sqlString(ConnectOptions.DatabaseName);
+    QString text = QStringLiteral("CONNECT ") + core::quoteString(ConnectOptions.DatabaseName);
     if (!ConnectOptions.UserName.isEmpty())
-        text += QStringLiteral(" USER ") + sqlString(ConnectOptions.UserName);
+        text += QStringLiteral(" USER ") + core::quoteString(ConnectOptions.UserName);
     if (!ConnectOptions.Password.isEmpty())
-        text += QStringLiteral(" PASSWORD ") + sqlString(ConnectOptions.Password);
+        text += QStringLiteral(" PASSWORD ") + core::quoteString(ConnectOptions.Password);
     if (!ConnectOptions.RoleName.isEmpty())
-        text += QStringLiteral(" ROLE ") + sqlString(ConnectOptions.RoleName);
+        text += QStringLiteral(" ROLE ") + core::quoteString(ConnectOptions.RoleName);
     return AddStatement(text, StmtType::Connect);
 }
 

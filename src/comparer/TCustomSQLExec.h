@@ -109,9 +109,5 @@ protected:
 
 // "COMMENT ON ..." for a description statement's object; empty when its kind has no such statement.
 QString commentOnSql(const TStatement& statement);
-// A name as it must be written in SQL: quoted unless it is a plain upper-case identifier.
-QString sqlName(const QString& name);
-// A string literal with its inner quotes doubled.
-QString sqlString(const QString& text);
 
 } // namespace qm::comparer

@@ -259,7 +259,7 @@ private slots:
         QVERIFY(!engine.IBServerOptions.CompareOptions.GenerateCOMMIT);
     }
 
-    void addReconnect() {
+    void addReconnectAndDescriptions() {
         TIBSQLExec engine;
         QCOMPARE(engine.AddReconnect()->text(), QStringLiteral("RECONNECT"));
         engine.IBServerOptions.CompareOptions.UseRECONNECT = false;
@@ -269,6 +269,18 @@ private slots:
         const TStatement* st = engine.AddReconnect();
         QCOMPARE(st->text(), QStringLiteral("CONNECT 'srv:/o''k.fdb' USER 'SYSDBA'"));
         QCOMPARE(st->type, int(StmtType::Connect));
+
+        // Descriptions name their objects as SQL needs them.
+        QCOMPARE(
+            engine.AddDescription(ObjKind::Column, QStringLiteral("my col"), QStringLiteral("ORDER"), {})
+                ->text(),
+            QStringLiteral("COMMENT ON COLUMN \"ORDER\".\"my col\" IS NULL"));
+        QCOMPARE(engine
+                     .AddDescription(ObjKind::ProcedureParameter, QStringLiteral("A"), QStringLiteral("P"),
+                                     QStringLiteral("x"))
+                     ->text(),
+                 QStringLiteral("COMMENT ON PARAMETER P.A IS 'x'"));
+        QVERIFY(!engine.AddDescription(ObjKind::PrimaryKey, QStringLiteral("PK"), {}, QStringLiteral("x")));
     }
 
     // A rendered list loads back into the same statements.
