@@ -1,4 +1,4 @@
-#include "fb/Statement.h"
+#include "support/QueryRows.h"
 #include "support/TestDb.h"
 
 #include <QFile>
@@ -36,21 +36,7 @@ QString writeScript(const QTemporaryDir& dir, const QString& name, const QString
 }
 
 QStringList ids(const QString& database) {
-    fb::ConnectParams params;
-    params.database = database;
-    params.user = QStringLiteral("SYSDBA");
-    auto attachment = fb::Attachment::attach(params);
-    QStringList list;
-    {
-        fb::Transaction tr(attachment);
-        fb::Statement st(tr);
-        st.prepare(QStringLiteral("SELECT ID FROM T ORDER BY ID"));
-        st.execute();
-        while (st.fetch())
-            list << st.value(0).toString();
-    }
-    attachment.detach();
-    return list;
+    return qm::test::queryRows(database, QStringLiteral("SELECT ID FROM T ORDER BY ID"));
 }
 
 } // namespace

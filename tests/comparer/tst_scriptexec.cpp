@@ -2,6 +2,7 @@
 #include "comparer/TIBSQLExec.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "support/QueryRows.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -11,32 +12,10 @@
 #include <QTest>
 
 using namespace qm::comparer;
+using qm::test::queryRows;
 using qm::test::TestDb;
 
 namespace {
-
-// The rows of a query as "a|b|c" lines, read over a fresh attachment.
-QStringList rows(const QString& database, const QString& sql) {
-    fb::ConnectParams params;
-    params.database = database;
-    params.user = QStringLiteral("SYSDBA");
-    auto attachment = fb::Attachment::attach(params);
-    QStringList list;
-    {
-        fb::Transaction tr(attachment);
-        fb::Statement st(tr);
-        st.prepare(sql);
-        st.execute();
-        while (st.fetch()) {
-            QStringList values;
-            for (const fb::Value& v : st.row())
-                values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            list << values.join(QLatin1Char('|'));
-        }
-    }
-    attachment.detach();
-    return list;
-}
 
 // An engine with its connection, collecting log lines and errors.
 struct Runner {
@@ -114,7 +93,7 @@ private slots:
         QVERIFY(!run.connection.InTransaction());
         run.connection.Disconnect();
         db.detach();
-        QCOMPARE(rows(db.path(), QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID")), expectedRows);
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID")), expectedRows);
     }
 
     void emptyUnassignedAndDisconnected() {
@@ -164,11 +143,11 @@ private slots:
         QVERIFY(run.log.contains(QStringLiteral("ReConnect...")));
         const QString tables = QStringLiteral(
             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
-        QCOMPARE(rows(created, tables), QStringList{"A"});
-        QCOMPARE(rows(other.path(), tables), (QStringList{"B", "C"}));
-        QCOMPARE(rows(created, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")),
+        QCOMPARE(queryRows(created, tables), QStringList{"A"});
+        QCOMPARE(queryRows(other.path(), tables), (QStringList{"B", "C"}));
+        QCOMPARE(queryRows(created, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")),
                  QStringList{"4096"});
-        QCOMPARE(rows(created, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
+        QCOMPARE(queryRows(created, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
                  QStringList{"WIN1252"});
 
         // A database that cannot be created is reported with the fixed text first.
@@ -201,14 +180,14 @@ private slots:
                  (QStringList{"< Update Description >:", "DESCRIBE TABLE T", "'table text'"}));
         run.connection.Disconnect();
         db.detach();
-        QCOMPARE(
-            rows(db.path(),
-                 QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T' "
-                                "UNION ALL SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS "
-                                "WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'A' "
-                                "UNION ALL SELECT RDB$DESCRIPTION FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'D' "
-                                "UNION ALL SELECT RDB$DESCRIPTION FROM RDB$DATABASE")),
-            (QStringList{"table text", "it's A", "domain", "the database"}));
+        QCOMPARE(queryRows(db.path(),
+                           QStringLiteral(
+                               "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T' "
+                               "UNION ALL SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS "
+                               "WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'A' "
+                               "UNION ALL SELECT RDB$DESCRIPTION FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'D' "
+                               "UNION ALL SELECT RDB$DESCRIPTION FROM RDB$DATABASE")),
+                 (QStringList{"table text", "it's A", "domain", "the database"}));
     }
 
     // Parameters named by blob file addresses take their bytes from the blob data file beside the script.
@@ -239,7 +218,7 @@ private slots:
                                           "Invalid HEX-value in Blob-address."}));
         run.connection.Disconnect();
         db.detach();
-        QCOMPARE(rows(db.path(), QStringLiteral("SELECT ID, CAST(B AS VARCHAR(20)) FROM T ORDER BY ID")),
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT ID, CAST(B AS VARCHAR(20)) FROM T ORDER BY ID")),
                  (QStringList{"1|world", "2|hello world"}));
 
         // Without a script file a relative blob file name cannot be found.
@@ -289,11 +268,11 @@ private slots:
             "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CUSTOMER'",
         };
         for (const char* sql : queries) {
-            const QStringList mine = rows(ours.path(), QString::fromUtf8(sql));
+            const QStringList mine = queryRows(ours.path(), QString::fromUtf8(sql));
             QVERIFY2(!mine.isEmpty(), sql);
-            QCOMPARE(mine, rows(theirs.path(), QString::fromUtf8(sql)));
+            QCOMPARE(mine, queryRows(theirs.path(), QString::fromUtf8(sql)));
         }
-        QCOMPARE(rows(ours.path(), QStringLiteral("SELECT NAME FROM CUSTOMER ORDER BY ID")),
+        QCOMPARE(queryRows(ours.path(), QStringLiteral("SELECT NAME FROM CUSTOMER ORDER BY ID")),
                  (QStringList{"Ana Souza", "Carla Dias"}));
     }
 };

@@ -1,0 +1,90 @@
+#include "sqltools/ScriptExecutor.h"
+
+#include "fb/Error.h"
+#include "fb/Statement.h"
+
+#include <QRegularExpression>
+
+namespace qm::sqltools {
+
+QStringList readObjectNames(const fb::Attachment& attachment) {
+    fb::Transaction transaction(attachment, {fb::Isolation::ReadCommitted, true, 0, true});
+    fb::Statement statement(transaction);
+    statement.prepare(
+        QStringLiteral("SELECT\n*\nFROM\n(\n"
+                       "SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n\nUNION ALL\n\n"
+                       "SELECT RDB$PROCEDURE_NAME AS TABLENAME FROM RDB$PROCEDURES\n\nUNION ALL\n\n"
+                       "SELECT RDB$TRIGGER_NAME AS TABLENAME FROM RDB$TRIGGERS\n"
+                       "WHERE RDB$SYSTEM_FLAG = 0\n\nUNION ALL\n\n"
+                       "SELECT RDB$GENERATOR_NAME AS TABLENAME FROM RDB$GENERATORS\n"
+                       "WHERE RDB$SYSTEM_FLAG = 0\n)\nORDER BY TABLENAME"));
+    statement.execute();
+    QStringList names;
+    while (statement.fetch())
+        names << statement.value(0).toString().trimmed();
+    return names;
+}
+
+ScriptExecutor::ScriptExecutor() {
+    m_engine.DBCConnection = &m_connection;
+    m_engine.IBServerOptions.SQLServerVersion = comparer::TSQLServerVersion::st_FireBird_2x;
+    m_engine.IBServerOptions.CompareOptions.GenerateCOMMIT = true;
+}
+
+ScriptExecutor::~ScriptExecutor() = default;
+
+void ScriptExecutor::connect(const QString& database, const QString& user, const QString& password) {
+    disconnect();
+    m_engine.ConnectOptions.DatabaseName = database;
+    m_engine.ConnectOptions.UserName = user;
+    m_engine.ConnectOptions.Password = password;
+    m_engine.ApplyOptionsToConnection();
+    m_connection.Connect();
+    m_database = database;
+}
+
+void ScriptExecutor::disconnect() {
+    m_connection.Disconnect();
+    m_database.clear();
+}
+
+QStringList ScriptExecutor::objectNames() {
+    return isConnected() ? readObjectNames(m_connection.attachment()) : QStringList();
+}
+
+bool ScriptExecutor::run(const QString& script, const std::function<void(const ScriptError&)>& onError) {
+    m_errors.clear();
+    bool loading = true;
+    m_engine.OnErrorMessage = [&](const QString& text) {
+        ScriptError error;
+        error.message = text.trimmed();
+        if (loading) {
+            // The loader's messages say where: "... Line:N Pos:P: ...".
+            static const QRegularExpression line(QStringLiteral("Line:(\\d+) Pos:"));
+            const auto match = line.match(text);
+            if (match.hasMatch())
+                error.line = match.captured(1).toInt();
+        } else if (m_engine.CurrentStatement() >= 0) {
+            const comparer::TStatement& st = m_engine.Statement(m_engine.CurrentStatement());
+            error.line = st.firstLine + 1;
+            error.script = st.text();
+        }
+        m_errors.push_back(error);
+        if (onError)
+            onError(error);
+    };
+    // Loading sets the engine's options from the script; the window's own choices are put back after it.
+    try {
+        m_engine.LoadScriptFromText(script);
+        m_engine.IBServerOptions.SQLServerVersion = comparer::TSQLServerVersion::st_FireBird_2x;
+        m_engine.IBServerOptions.CompareOptions.GenerateCOMMIT = true;
+        loading = false;
+        m_engine.Execute();
+    } catch (const std::exception&) {
+        // What the user learns of errors comes through the error event.
+    }
+    m_engine.OnErrorMessage = nullptr;
+    return m_errors.empty();
+}
+
+} // namespace qm::sqltools

@@ -1,0 +1,394 @@
+#include "sqltools/TfrmScriptExecute.h"
+
+#include "fb/Error.h"
+#include "widgets/SqlTextEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qm::sqltools {
+
+namespace {
+
+const QString Caption = QStringLiteral("Executor de Script");
+
+enum Column { LINHA, SCRIPT, STATUS, MESSAGE };
+
+std::function<std::optional<ScriptConnection>()>& selectedDatabase() {
+    static std::function<std::optional<ScriptConnection>()> provider;
+    return provider;
+}
+
+std::function<void(const QString&, bool)>& messageDisplay() {
+    static std::function<void(const QString&, bool)> display;
+    return display;
+}
+
+std::function<QString(QWidget*, bool)>& fileChooser() {
+    static std::function<QString(QWidget*, bool)> chooser;
+    return chooser;
+}
+
+void showMessage(QWidget* parent, const QString& text, bool error) {
+    if (messageDisplay())
+        messageDisplay()(text, error);
+    else if (error)
+        QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+    else
+        QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+}
+
+QString chooseFile(QWidget* parent, bool save) {
+    if (fileChooser())
+        return fileChooser()(parent, save);
+    QFileDialog dialog(parent,
+                       save ? QStringLiteral("Salvar Script SQL") : QStringLiteral("Abrir Script SQL"));
+    dialog.setObjectName(save ? QStringLiteral("sdlgSalvar") : QStringLiteral("OdlgAbrir"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(save ? QStringList{QStringLiteral("Arquivos SQL (*.sql)")}
+                               : QStringList{QStringLiteral("Arquivos SQL (*.sql)"),
+                                             QStringLiteral("Arquivos de Texto (*.txt)")});
+    dialog.setDefaultSuffix(QStringLiteral("sql"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+void TfrmScriptExecute::setSelectedDatabaseProvider(
+    std::function<std::optional<ScriptConnection>()> provider) {
+    selectedDatabase() = std::move(provider);
+}
+
+void TfrmScriptExecute::setMessageDisplay(std::function<void(const QString&, bool)> display) {
+    messageDisplay() = std::move(display);
+}
+
+void TfrmScriptExecute::setFileChooser(std::function<QString(QWidget*, bool)> chooser) {
+    fileChooser() = std::move(chooser);
+}
+
+QAction* TfrmScriptExecute::command(const QString& name, const QString& text, const QKeySequence& shortcut) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    return action;
+}
+
+TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmScriptExecute"));
+    setWindowTitle(Caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    SpTBXItem1 = command(QStringLiteral("SpTBXItem1"), QString(), QKeySequence(Qt::Key_F9));
+    SpTBXItem1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    mnuOpen = command(QStringLiteral("mnuOpen"), QStringLiteral("Abrir"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    mnuSave = command(QStringLiteral("mnuSave"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    mnuCut =
+        command(QStringLiteral("mnuCut"), QStringLiteral("Recortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuCopy =
+        command(QStringLiteral("mnuCopy"), QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuPaste =
+        command(QStringLiteral("mnuPaste"), QStringLiteral("Colar"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuSelectAll = command(QStringLiteral("mnuSelectAll"), QStringLiteral("Selecionar Tudo"),
+                           QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuFind =
+        command(QStringLiteral("mnuFind"), QStringLiteral("Procurar"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuReplace = command(QStringLiteral("mnuReplace"), QStringLiteral("Substituir"),
+                         QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuGoto =
+        command(QStringLiteral("mnuGoto"), QStringLiteral("Ir para..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    // The context menu's items run the same commands; the shortcuts belong to the tool bar's.
+    mnuOpenpp = command(QStringLiteral("mnuOpenpp"), QStringLiteral("Abrir Arquivo"), {});
+    mnuSavepp = command(QStringLiteral("mnuSavepp"), QStringLiteral("Salvar para Arquivo"), {});
+    mnuCutpp = command(QStringLiteral("mnuCutpp"), QStringLiteral("Recortar"), {});
+    mnuCopypp = command(QStringLiteral("mnuCopypp"), QStringLiteral("Copiar"), {});
+    mnuPastepp = command(QStringLiteral("mnuPastepp"), QStringLiteral("Colar"), {});
+    mnuSelectAllpp = command(QStringLiteral("mnuSelectAllpp"), QStringLiteral("Selecionar Tudo"), {});
+    mnuFindpp = command(QStringLiteral("mnuFindpp"), QStringLiteral("Procurar"), {});
+    mnuReplacepp = command(QStringLiteral("mnuReplacepp"), QStringLiteral("Substituir"), {});
+    mnuGotopp = command(QStringLiteral("mnuGotopp"), QStringLiteral("Ir para..."), {});
+
+    SpTBXToolbar1 = new QToolBar(this);
+    SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
+    SpTBXToolbar1->addAction(SpTBXItem1);
+    SpTBXToolbar1->addAction(mnuOpen);
+    SpTBXToolbar1->addAction(mnuSave);
+    subEdit = new QMenu(QStringLiteral("Editar"), this);
+    subEdit->setObjectName(QStringLiteral("subEdit"));
+    subEdit->addActions({mnuCut, mnuCopy, mnuPaste, mnuSelectAll});
+    subEdit->addSeparator();
+    subEdit->addActions({mnuFind, mnuReplace, mnuGoto});
+    auto* editButton = new QToolButton(SpTBXToolbar1);
+    editButton->setText(subEdit->title());
+    editButton->setMenu(subEdit);
+    editButton->setPopupMode(QToolButton::InstantPopup);
+    SpTBXToolbar1->addWidget(editButton);
+
+    SpTBXPopupMenu1 = new QMenu(this);
+    SpTBXPopupMenu1->setObjectName(QStringLiteral("SpTBXPopupMenu1"));
+    SpTBXPopupMenu1->addActions({mnuOpenpp, mnuSavepp});
+    SpTBXPopupMenu1->addSeparator();
+    SpTBXPopupMenu1->addActions({mnuCutpp, mnuCopypp, mnuPastepp, mnuSelectAllpp});
+    SpTBXPopupMenu1->addSeparator();
+    SpTBXPopupMenu1->addActions({mnuFindpp, mnuReplacepp, mnuGotopp});
+
+    synSQL = new widgets::SqlTextEdit(this);
+    synSQL->setObjectName(QStringLiteral("synSQL"));
+    synSQL->setTableNamesUnderlined(true);
+    synSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(synSQL, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { SpTBXPopupMenu1->popup(synSQL->mapToGlobal(pos)); });
+
+    jvScript = new QStandardItemModel(0, 4, this);
+    jvScript->setObjectName(QStringLiteral("jvScript"));
+    jvScript->setHorizontalHeaderLabels({QStringLiteral("LINHA"), QStringLiteral("SCRIPT"),
+                                         QStringLiteral("STATUS"), QStringLiteral("Mensagem")});
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setModel(jvScript);
+    for (int c : {LINHA, SCRIPT, STATUS})
+        cxGrid1->setColumnHidden(c, true);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setWordWrap(true);
+    cxGrid1->verticalHeader()->hide();
+    cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    connect(cxGrid1, &QTableView::doubleClicked, this, [this] { cxGrid1DblClick(); });
+
+    pgResults = new QTabWidget(this);
+    pgResults->setObjectName(QStringLiteral("pgResults"));
+    pgResults->addTab(cxGrid1, QStringLiteral("Resultados"));
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(synSQL);
+    splitter->addWidget(pgResults);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(SpTBXToolbar1);
+    layout->addWidget(splitter);
+
+    connect(SpTBXItem1, &QAction::triggered, this, &TfrmScriptExecute::SpTBXItem1Click);
+    for (QAction* a : {mnuOpen, mnuOpenpp})
+        connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuOpenClick);
+    for (QAction* a : {mnuSave, mnuSavepp})
+        connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuSaveClick);
+    for (QAction* a : {mnuCut, mnuCutpp})
+        connect(a, &QAction::triggered, synSQL, &QsciScintilla::cut);
+    for (QAction* a : {mnuCopy, mnuCopypp})
+        connect(a, &QAction::triggered, synSQL, &QsciScintilla::copy);
+    for (QAction* a : {mnuPaste, mnuPastepp})
+        connect(a, &QAction::triggered, synSQL, &QsciScintilla::paste);
+    for (QAction* a : {mnuSelectAll, mnuSelectAllpp})
+        connect(a, &QAction::triggered, synSQL, [this] { synSQL->selectAll(true); });
+    for (QAction* a : {mnuFind, mnuFindpp})
+        connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuFindClick);
+    for (QAction* a : {mnuReplace, mnuReplacepp})
+        connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuReplaceClick);
+    for (QAction* a : {mnuGoto, mnuGotopp})
+        connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuGotoClick);
+
+    // The editing commands follow the text, the selection and the clipboard.
+    connect(synSQL, &QsciScintilla::textChanged, this, &TfrmScriptExecute::updateCommands);
+    connect(synSQL, &QsciScintilla::selectionChanged, this, &TfrmScriptExecute::updateCommands);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmScriptExecute::updateCommands);
+    updateCommands();
+}
+
+TfrmScriptExecute::~TfrmScriptExecute() {
+    try {
+        m_executor.disconnect();
+    } catch (const fb::Error&) {
+        // The window goes away all the same.
+    }
+}
+
+void TfrmScriptExecute::setScript(const QString& text) {
+    synSQL->setText(text);
+}
+
+void TfrmScriptExecute::openWithTarget(const QString& text, const ScriptConnection& target) {
+    setScript(text);
+    m_handed = target;
+    connectTo(target);
+}
+
+void TfrmScriptExecute::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmScriptExecute::FormShow() {
+    if (selectedDatabase()) {
+        if (const auto selected = selectedDatabase()())
+            connectTo(*selected);
+    }
+    // The database the opener handed (the comparer's target) wins over the selected node's.
+    if (m_handed)
+        connectTo(*m_handed);
+}
+
+void TfrmScriptExecute::connectTo(const ScriptConnection& connection) {
+    try {
+        m_executor.connect(connection.database, connection.user, connection.password);
+        synSQL->setObjectNames(m_executor.objectNames());
+    } catch (const fb::Error& e) {
+        showMessage(this, e.message(), true);
+    }
+}
+
+void TfrmScriptExecute::updateCommands() {
+    const bool hasText = synSQL->length() > 0;
+    const bool hasSelection = synSQL->hasSelectedText();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    const bool canPaste = clip && clip->hasText() && !clip->text().isEmpty();
+    for (QAction* a :
+         {mnuSelectAll, mnuSelectAllpp, mnuFind, mnuFindpp, mnuReplace, mnuReplacepp, mnuGoto, mnuGotopp})
+        a->setEnabled(hasText);
+    for (QAction* a : {mnuCut, mnuCutpp, mnuCopy, mnuCopypp})
+        a->setEnabled(hasSelection);
+    for (QAction* a : {mnuPaste, mnuPastepp})
+        a->setEnabled(canPaste);
+}
+
+void TfrmScriptExecute::SpTBXItem1Click() {
+    if (synSQL->text().isEmpty())
+        return;
+    jvScript->removeRows(0, jvScript->rowCount());
+    QString script;
+    m_runLineOffset = 0;
+    if (synSQL->hasSelectedText()) {
+        int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+        synSQL->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        m_runLineOffset = lineFrom;
+        script = synSQL->selectedText();
+    } else {
+        script = synSQL->text();
+    }
+    m_errorFlag = false;
+    setWindowTitle(Caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
+    m_executor.run(script, [this](const ScriptError& error) { sqlExecScriptErrorMessage(error); });
+    showMessage(this,
+                m_errorFlag ? QStringLiteral("Script executado com erros!")
+                            : QStringLiteral("Script executado com sucesso!"),
+                false);
+    setWindowTitle(Caption);
+}
+
+void TfrmScriptExecute::sqlExecScriptErrorMessage(const ScriptError& error) {
+    m_errorFlag = true;
+    QList<QStandardItem*> row;
+    auto* line = new QStandardItem;
+    if (error.line > 0)
+        line->setData(error.line + m_runLineOffset, Qt::DisplayRole);
+    row << line << new QStandardItem(error.script.left(5000)) << new QStandardItem
+        << new QStandardItem(error.message.left(5000));
+    jvScript->appendRow(row);
+}
+
+void TfrmScriptExecute::cxGrid1DblClick() {
+    const QModelIndex current = cxGrid1->currentIndex();
+    if (!current.isValid())
+        return;
+    const int line = jvScript->item(current.row(), LINHA)->data(Qt::DisplayRole).toInt();
+    if (line <= 0)
+        return;
+    synSQL->setCursorPosition(line - 1, 0);
+    synSQL->ensureLineVisible(line - 1);
+    synSQL->setFocus();
+}
+
+void TfrmScriptExecute::mnuOpenClick() {
+    const QString name = chooseFile(this, false);
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showMessage(this, file.errorString(), true);
+        return;
+    }
+    synSQL->setText(QString::fromUtf8(file.readAll()));
+}
+
+void TfrmScriptExecute::mnuSaveClick() {
+    const QString name = chooseFile(this, true);
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(synSQL->text().toUtf8()) < 0 ||
+        !file.flush()) {
+        showMessage(this, file.errorString(), true);
+    }
+}
+
+// The search, replace and go-to commands ask with plain input dialogs.
+void TfrmScriptExecute::mnuFindClick() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Procurar"), QStringLiteral("Procurar:"),
+                                               QLineEdit::Normal, synSQL->selectedText(), &ok);
+    if (ok && !text.isEmpty())
+        synSQL->findFirst(text, false, false, false, true);
+}
+
+void TfrmScriptExecute::mnuReplaceClick() {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(this, QStringLiteral("Substituir"), QStringLiteral("Procurar:"),
+                              QLineEdit::Normal, synSQL->selectedText(), &ok);
+    if (!ok || text.isEmpty())
+        return;
+    const QString replacement = QInputDialog::getText(
+        this, QStringLiteral("Substituir"), QStringLiteral("Substituir por:"), QLineEdit::Normal, {}, &ok);
+    if (!ok)
+        return;
+    synSQL->beginUndoAction();
+    bool found = synSQL->findFirst(text, false, false, false, false, true, 0, 0);
+    while (found) {
+        synSQL->replace(replacement);
+        found = synSQL->findNext();
+    }
+    synSQL->endUndoAction();
+}
+
+void TfrmScriptExecute::mnuGotoClick() {
+    bool ok = false;
+    const int line = QInputDialog::getInt(this, QStringLiteral("Ir para..."), QStringLiteral("Linha:"), 1, 1,
+                                          std::max(1, synSQL->lines()), 1, &ok);
+    if (!ok)
+        return;
+    synSQL->setCursorPosition(line - 1, 0);
+    synSQL->ensureLineVisible(line - 1);
+}
+
+} // namespace qm::sqltools

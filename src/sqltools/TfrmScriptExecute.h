@@ -1,0 +1,107 @@
+#pragma once
+
+#include "sqltools/ScriptExecutor.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace qm::widgets {
+class SqlTextEdit;
+}
+
+namespace qm::sqltools {
+
+// Where the window connects: database name (server:path or a path), user name and password.
+struct ScriptConnection {
+    QString database;
+    QString user;
+    QString password;
+};
+
+// The script executor: one SQL script in a text control, run against one database statement by
+// statement (each committed by the script engine), every reported error listed under "Resultados".
+// It opens a connection of its own when shown: to the database of the explorer's selected node, then
+// (when the opener handed one) to the handed database, which wins.
+class TfrmScriptExecute : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmScriptExecute(QWidget* parent = nullptr);
+    ~TfrmScriptExecute() override;
+
+    // Opened with a ready script (data export, comparer).
+    void setScript(const QString& text);
+    // Opened by the comparer: the script and its target, connected at once.
+    void openWithTarget(const QString& text, const ScriptConnection& target);
+
+    // The database of the explorer's selected node, if any; the main window provides it.
+    static void setSelectedDatabaseProvider(std::function<std::optional<ScriptConnection>()> provider);
+    // Message boxes and file choices; tests and the application may put their own in place (an empty
+    // function restores the standard one).
+    static void setMessageDisplay(std::function<void(const QString& text, bool error)> display);
+    static void setFileChooser(std::function<QString(QWidget* parent, bool save)> chooser);
+
+    ScriptExecutor& executor() { return m_executor; }
+    bool errorFlag() const { return m_errorFlag; }
+
+    widgets::SqlTextEdit* synSQL;
+    QToolBar* SpTBXToolbar1;
+    QAction* SpTBXItem1; // run (F9)
+    QAction* mnuOpen;
+    QAction* mnuSave;
+    QAction* mnuCut;
+    QAction* mnuCopy;
+    QAction* mnuPaste;
+    QAction* mnuSelectAll;
+    QAction* mnuFind;
+    QAction* mnuReplace;
+    QAction* mnuGoto;
+    QMenu* subEdit;
+    QMenu* SpTBXPopupMenu1;
+    QAction* mnuOpenpp;
+    QAction* mnuSavepp;
+    QAction* mnuCutpp;
+    QAction* mnuCopypp;
+    QAction* mnuPastepp;
+    QAction* mnuSelectAllpp;
+    QAction* mnuFindpp;
+    QAction* mnuReplacepp;
+    QAction* mnuGotopp;
+    QTabWidget* pgResults;
+    QTableView* cxGrid1;
+    QStandardItemModel* jvScript; // LINHA, SCRIPT, STATUS, MESSAGE
+
+    void SpTBXItem1Click(); // run the script
+    void mnuOpenClick();
+    void mnuSaveClick();
+    void mnuFindClick();
+    void mnuReplaceClick();
+    void mnuGotoClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void connectTo(const ScriptConnection& connection);
+    void sqlExecScriptErrorMessage(const ScriptError& error);
+    void updateCommands();
+    void cxGrid1DblClick();
+    QAction* command(const QString& name, const QString& text, const QKeySequence& shortcut);
+
+    ScriptExecutor m_executor;
+    std::optional<ScriptConnection> m_handed;
+    bool m_errorFlag = false;
+    bool m_shown = false;
+    int m_runLineOffset = 0; // line of the selection's start, for the error rows
+};
+
+} // namespace qm::sqltools

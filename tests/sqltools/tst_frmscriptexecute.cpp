@@ -1,0 +1,200 @@
+#include "sqltools/TfrmScriptExecute.h"
+#include "support/QueryRows.h"
+#include "support/TestDb.h"
+#include "widgets/SqlTextEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+using namespace qm::sqltools;
+using qm::test::TestDb;
+
+namespace {
+
+QStringList userTables(const QString& database) {
+    return qm::test::queryRows(
+        database,
+        QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"));
+}
+
+ScriptConnection connectionOf(const TestDb& db) {
+    return {db.path(), QStringLiteral("SYSDBA"), {}};
+}
+
+QStringList messages(const QStandardItemModel* model) {
+    QStringList list;
+    for (int r = 0; r < model->rowCount(); ++r)
+        list << model->item(r, 3)->text();
+    return list;
+}
+
+} // namespace
+
+// The script executor window: running whole scripts and selections, the error rows, its connection.
+class TestFrmScriptExecute : public QObject {
+    Q_OBJECT
+
+    QStringList m_messages;
+
+private slots:
+    void init() {
+        m_messages.clear();
+        TfrmScriptExecute::setMessageDisplay([this](const QString& text, bool) { m_messages << text; });
+        TfrmScriptExecute::setSelectedDatabaseProvider({});
+    }
+    void cleanup() {
+        TfrmScriptExecute::setMessageDisplay({});
+        TfrmScriptExecute::setSelectedDatabaseProvider({});
+        TfrmScriptExecute::setFileChooser({});
+    }
+
+    void emptyEditorDoesNothing() {
+        TfrmScriptExecute window;
+        window.show();
+        window.SpTBXItem1->trigger();
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(window.jvScript->rowCount(), 0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Executor de Script"));
+    }
+
+    // The selected node's database is used when the window shows; failing statements become rows with
+    // the line where they start; the rest is committed.
+    void runWithErrors() {
+        TestDb db;
+        db.exec({"CREATE TABLE EXISTING (A INT)"});
+        db.detach();
+        TfrmScriptExecute::setSelectedDatabaseProvider([&] { return std::optional(connectionOf(db)); });
+        TfrmScriptExecute window;
+        QString titleWhileRunning;
+        window.executor().engine().OnBeforeStatementExecute = [&](int) {
+            titleWhileRunning = window.windowTitle();
+        };
+        window.show();
+        QVERIFY(window.executor().isConnected());
+        QVERIFY(window.synSQL->objectNames().contains(QStringLiteral("EXISTING")));
+        QVERIFY(window.synSQL->objectNames().contains(QStringLiteral("RDB$DATABASE")));
+        window.setScript(QStringLiteral("CREATE TABLE A (X INT);\n\nCREATE TABLE EXISTING (B INT);\n"
+                                        "CREATE TABLE B (X INT);\nFROB;\nCREATE TABLE A (Y INT);"));
+        window.SpTBXItem1->trigger();
+        QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
+        QCOMPARE(titleWhileRunning, QStringLiteral("Executor de Script - [EXECUTANDO SCRIPT]"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Executor de Script"));
+        QVERIFY(window.errorFlag());
+        QCOMPARE(window.jvScript->rowCount(), 3);
+        const QStringList rows = messages(window.jvScript);
+        QCOMPARE(rows[0], QStringLiteral("Line:5 Pos:1: Unknown statement: FROB"));
+        QVERIFY2(rows[1].contains(QLatin1String("EXISTING")), qPrintable(rows[1]));
+        QVERIFY2(rows[2].contains(QLatin1String("Table A already exists")), qPrintable(rows[2]));
+        QCOMPARE(window.jvScript->item(1, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(window.jvScript->item(2, 0)->text(), QStringLiteral("6"));
+        QCOMPARE(window.cxGrid1->model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Mensagem"));
+
+        // A double click on an error row puts the cursor on the failing statement.
+        window.cxGrid1->setCurrentIndex(window.jvScript->index(2, 3));
+        emit window.cxGrid1->doubleClicked(window.jvScript->index(2, 3));
+        int line = 0, index = 0;
+        window.synSQL->getCursorPosition(&line, &index);
+        QCOMPARE(line, 5);
+
+        // A second run that succeeds empties the log.
+        m_messages.clear();
+        window.setScript(QStringLiteral("DROP TABLE B;"));
+        window.SpTBXItem1->trigger();
+        QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
+        QCOMPARE(window.jvScript->rowCount(), 0);
+        window.executor().disconnect();
+        QCOMPARE(userTables(db.path()), (QStringList{"A", "EXISTING"}));
+    }
+
+    void selectionRunsAlone() {
+        TestDb db;
+        db.detach();
+        TfrmScriptExecute window;
+        window.openWithTarget(QStringLiteral("CREATE TABLE A (X INT);\nCREATE TABLE B (X INT);\nBAD;\n"
+                                             "CREATE TABLE C (X INT);"),
+                              connectionOf(db));
+        window.synSQL->setSelection(1, 0, 2, 4); // "CREATE TABLE B (X INT);\nBAD;"
+        window.SpTBXItem1->trigger();
+        QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
+        QCOMPARE(messages(window.jvScript), QStringList{"Line:2 Pos:1: Unknown statement: BAD"});
+        QCOMPARE(window.jvScript->item(0, 0)->text(), QStringLiteral("3")); // its line in the editor
+        window.executor().disconnect();
+        QCOMPARE(userTables(db.path()), QStringList{"B"});
+    }
+
+    // Opened by the comparer while another database is selected: the comparer's target wins.
+    void handedTargetWins() {
+        TestDb selected(QStringLiteral("selected.fdb"));
+        TestDb target(QStringLiteral("target.fdb"));
+        selected.detach();
+        target.detach();
+        TfrmScriptExecute::setSelectedDatabaseProvider([&] { return std::optional(connectionOf(selected)); });
+        TfrmScriptExecute window;
+        window.openWithTarget(QStringLiteral("CREATE TABLE DIFF (X INT);"), connectionOf(target));
+        window.show();
+        QCOMPARE(window.executor().database(), target.path());
+        window.SpTBXItem1->trigger();
+        QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
+        window.executor().disconnect();
+        QCOMPARE(userTables(target.path()), QStringList{"DIFF"});
+        QCOMPARE(userTables(selected.path()), QStringList{});
+    }
+
+    // Without a connection every statement reports the engine's connection error.
+    void noConnection() {
+        TfrmScriptExecute window;
+        window.show();
+        window.setScript(QStringLiteral("CREATE TABLE A (X INT);\nCREATE TABLE B (X INT);"));
+        window.SpTBXItem1->trigger();
+        QCOMPARE(messages(window.jvScript),
+                 (QStringList{"Disconnected from database...", "Disconnected from database..."}));
+        QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
+    }
+
+    void commandEnabling() {
+        TfrmScriptExecute window;
+        window.show();
+        QApplication::clipboard()->clear();
+        QVERIFY(!window.mnuSelectAll->isEnabled());
+        QVERIFY(!window.mnuFindpp->isEnabled());
+        QVERIFY(!window.mnuCopy->isEnabled());
+        QVERIFY(!window.mnuPaste->isEnabled());
+        window.setScript(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        QVERIFY(window.mnuSelectAll->isEnabled());
+        QVERIFY(window.mnuGotopp->isEnabled());
+        QVERIFY(!window.mnuCutpp->isEnabled());
+        window.mnuSelectAll->trigger();
+        QVERIFY(window.mnuCopy->isEnabled());
+        window.mnuCopy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        QVERIFY(window.mnuPaste->isEnabled());
+    }
+
+    void openAndSave() {
+        const auto dir = qm::test::makeTempDir();
+        const QString path = dir->filePath(QStringLiteral("s.sql"));
+        TfrmScriptExecute::setFileChooser([&](QWidget*, bool) { return path; });
+        TfrmScriptExecute window;
+        window.setScript(QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
+        window.mnuSave->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
+        window.setScript(QString());
+        window.mnuOpenpp->trigger();
+        QCOMPARE(window.synSQL->text(), QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
+        TfrmScriptExecute::setFileChooser([](QWidget*, bool) { return QString(); }); // cancelled
+        window.mnuOpen->trigger();
+        QCOMPARE(window.synSQL->text(), QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
+    }
+};
+
+QTEST_MAIN(TestFrmScriptExecute)
+#include "tst_frmscriptexecute.moc"
