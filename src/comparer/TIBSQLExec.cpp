@@ -48,6 +48,8 @@ bool TIBSQLExec::LoadScript(const QStringList& lines) {
 }
 
 bool TIBSQLExec::LoadScriptFromText(const QString& text) {
+    if (m_executing)
+        return false; // the list is in use by the running script
     Clear();
     ResetErrors();
     Log(QStringLiteral("Loading script..."));
@@ -105,6 +107,14 @@ bool TIBSQLExec::LoadScriptFromFile(const QString& fileName) {
 }
 
 bool TIBSQLExec::Execute() {
+    // Events are let through between statements; a run started from one would work on this run's list.
+    if (m_executing)
+        return false;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(m_executing);
     ResetErrors();
     SetCurrent(-1);
     if (m_statements.empty()) {

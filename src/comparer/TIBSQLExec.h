@@ -30,13 +30,13 @@ public:
     QString ScriptFileName; // of a script loaded from a file; blob files are found beside it
 
     // Loading: the list is replaced by the script's statements; parser errors are reported and counted.
-    // Each returns true when the script had no errors.
+    // Each returns true when the script had no errors; refused (false) while a run is in progress.
     bool LoadScript(const QStringList& lines);
     bool LoadScriptFromText(const QString& text);
     bool LoadScriptFromStream(QIODevice& stream);
     bool LoadScriptFromFile(const QString& fileName);
 
-    // Runs the whole list; true when no statement failed.
+    // Runs the whole list; true when no statement failed. Refused (false) while a run is in progress.
     bool Execute();
 
     // Hands the engine's connection and server options to the adapter (before connecting it).
@@ -59,6 +59,7 @@ private:
     void ConnectedLog();
 
     std::unique_ptr<QFile> m_blobFile;
+    bool m_executing = false;
 };
 
 } // namespace qm::comparer

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -249,6 +250,14 @@ void TfrmScriptExecute::showEvent(QShowEvent* event) {
     }
 }
 
+void TfrmScriptExecute::closeEvent(QCloseEvent* event) {
+    // The run still uses the window and its connection: it closes once the script has ended.
+    if (m_running)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 void TfrmScriptExecute::FormShow() {
     if (selectedDatabase()) {
         if (const auto selected = selectedDatabase()())
@@ -283,7 +292,8 @@ void TfrmScriptExecute::updateCommands() {
 }
 
 void TfrmScriptExecute::SpTBXItem1Click() {
-    if (synSQL->text().isEmpty())
+    // Window events are let through between statements: a second F9 must not start a run inside the run.
+    if (m_running || synSQL->text().isEmpty())
         return;
     jvScript->removeRows(0, jvScript->rowCount());
     QString script;
@@ -298,7 +308,11 @@ void TfrmScriptExecute::SpTBXItem1Click() {
     }
     m_errorFlag = false;
     setWindowTitle(Caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
+    m_running = true;
+    SpTBXItem1->setEnabled(false);
     m_executor.run(script, [this](const ScriptError& error) { sqlExecScriptErrorMessage(error); });
+    m_running = false;
+    SpTBXItem1->setEnabled(true);
     showMessage(this,
                 m_errorFlag ? QStringLiteral("Script executado com erros!")
                             : QStringLiteral("Script executado com sucesso!"),

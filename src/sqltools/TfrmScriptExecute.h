@@ -51,6 +51,7 @@ public:
 
     ScriptExecutor& executor() { return m_executor; }
     bool errorFlag() const { return m_errorFlag; }
+    bool isRunning() const { return m_running; }
 
     widgets::SqlTextEdit* synSQL;
     QToolBar* SpTBXToolbar1;
@@ -88,6 +89,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow();
@@ -101,6 +103,7 @@ private:
     std::optional<ScriptConnection> m_handed;
     bool m_errorFlag = false;
     bool m_shown = false;
+    bool m_running = false;
     int m_runLineOffset = 0; // line of the selection's start, for the error rows
 };
 

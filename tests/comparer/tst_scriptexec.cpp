@@ -119,6 +119,16 @@ private slots:
         QCOMPARE(engine.ErrorCount(), 1);
         QCOMPARE(log, (QStringList{"Updating target database...", "< Skipping statement >:", "// ignored",
                                    "< Script executed: 1 errors... >"}));
+
+        // Calls from the events of a running script are refused: the list stays as it is.
+        bool nested = true;
+        engine.OnAfterStatementExecute = [&](int) {
+            nested =
+                nested && !engine.Execute() && !engine.LoadScriptFromText(QStringLiteral("DROP TABLE T;"));
+        };
+        engine.Execute();
+        QVERIFY(nested);
+        QCOMPARE(engine.Count(), 2);
     }
 
     // CREATE DATABASE creates and connects; CONNECT moves to another database; a run that started

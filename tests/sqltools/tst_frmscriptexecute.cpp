@@ -147,6 +147,30 @@ private slots:
         QCOMPARE(userTables(selected.path()), QStringList{});
     }
 
+    // Events run between statements: F9 and closing the window are ignored until the script has ended.
+    void runIsNotReentered() {
+        TestDb db;
+        db.detach();
+        TfrmScriptExecute window;
+        window.openWithTarget(QStringLiteral("CREATE TABLE A (X INT);\nCREATE TABLE B (X INT);"),
+                              connectionOf(db));
+        window.show();
+        int before = 0;
+        window.executor().engine().OnBeforeStatementExecute = [&](int) {
+            ++before;
+            window.SpTBXItem1Click();
+            QVERIFY(!window.close());
+            QVERIFY(window.isRunning());
+        };
+        window.SpTBXItem1->trigger();
+        QCOMPARE(before, 2);
+        QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
+        QVERIFY(!window.isRunning());
+        QVERIFY(window.SpTBXItem1->isEnabled());
+        window.executor().disconnect();
+        QCOMPARE(userTables(db.path()), (QStringList{"A", "B"}));
+    }
+
     // Without a connection every statement reports the engine's connection error.
     void noConnection() {
         TfrmScriptExecute window;
