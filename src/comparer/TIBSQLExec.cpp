@@ -115,6 +115,7 @@ bool TIBSQLExec::Execute() {
         explicit Running(bool& f) : flag(f) { flag = true; }
         ~Running() { flag = false; }
     } running(m_executing);
+    m_cancelRequested = false;
     ResetErrors();
     SetCurrent(-1);
     if (m_statements.empty()) {
@@ -135,6 +136,13 @@ bool TIBSQLExec::Execute() {
     for (int i = 0; i < Count(); ++i) {
         if (!result && BreakOnError) {
             Log(QStringLiteral("< Break on Error! >"));
+            break;
+        }
+        if (m_cancelRequested) {
+            ReportError(QStringLiteral("Script cancelled: the statements from line ") +
+                        QString::number(Statement(i).firstLine + 1) +
+                        QStringLiteral(" on were not executed."));
+            result = false;
             break;
         }
         SetCurrent(i);

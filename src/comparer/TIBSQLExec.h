@@ -39,6 +39,11 @@ public:
     // Runs the whole list; true when no statement failed. Refused (false) while a run is in progress.
     bool Execute();
 
+    // Asks the running script to stop before its next statement (from an event handler, or from the
+    // window events let through between statements); the stop is reported as an error.
+    void Cancel() { m_cancelRequested = m_executing; }
+    bool IsExecuting() const { return m_executing; }
+
     // Hands the engine's connection and server options to the adapter (before connecting it).
     void ApplyOptionsToConnection();
 
@@ -60,6 +65,7 @@ private:
 
     std::unique_ptr<QFile> m_blobFile;
     bool m_executing = false;
+    bool m_cancelRequested = false;
 };
 
 } // namespace qm::comparer

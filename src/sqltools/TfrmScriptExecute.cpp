@@ -11,9 +11,11 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -100,10 +102,13 @@ QAction* TfrmScriptExecute::command(const QString& name, const QString& text, co
 TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmScriptExecute"));
     setWindowTitle(Caption);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     SpTBXItem1 = command(QStringLiteral("SpTBXItem1"), QString(), QKeySequence(Qt::Key_F9));
     SpTBXItem1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    // Stops a long run before its next statement.
+    SpTBXItemStop = command(QStringLiteral("SpTBXItemStop"), QStringLiteral("Cancelar"), {});
+    SpTBXItemStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    SpTBXItemStop->setEnabled(false);
     mnuOpen = command(QStringLiteral("mnuOpen"), QStringLiteral("Abrir"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     mnuSave = command(QStringLiteral("mnuSave"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -136,6 +141,7 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     SpTBXToolbar1 = new QToolBar(this);
     SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
     SpTBXToolbar1->addAction(SpTBXItem1);
+    SpTBXToolbar1->addAction(SpTBXItemStop);
     SpTBXToolbar1->addAction(mnuOpen);
     SpTBXToolbar1->addAction(mnuSave);
     subEdit = new QMenu(QStringLiteral("Editar"), this);
@@ -191,13 +197,24 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     splitter->addWidget(pgResults);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setTextVisible(false);
+    pbProgress->setMaximumHeight(6);
+    pbProgress->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(SpTBXToolbar1);
+    layout->addWidget(pbProgress);
     layout->addWidget(splitter);
 
     connect(SpTBXItem1, &QAction::triggered, this, &TfrmScriptExecute::SpTBXItem1Click);
+    connect(SpTBXItemStop, &QAction::triggered, this, [this] { m_executor.engine().Cancel(); });
+    m_executor.engine().OnProgressUpdate = [this](int position, int maximum) {
+        pbProgress->setRange(0, std::max(maximum, 1));
+        pbProgress->setValue(position);
+    };
     for (QAction* a : {mnuOpen, mnuOpenpp})
         connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuOpenClick);
     for (QAction* a : {mnuSave, mnuSavepp})
@@ -251,11 +268,15 @@ void TfrmScriptExecute::showEvent(QShowEvent* event) {
 }
 
 void TfrmScriptExecute::closeEvent(QCloseEvent* event) {
-    // The run still uses the window and its connection: it closes once the script has ended.
-    if (m_running)
+    // The run still uses the window and its connection: it stops before its next statement and the
+    // window closes once it has.
+    if (m_running) {
+        m_closeAfterRun = true;
+        m_executor.engine().Cancel();
         event->ignore();
-    else
+    } else {
         QWidget::closeEvent(event);
+    }
 }
 
 void TfrmScriptExecute::FormShow() {
@@ -310,14 +331,26 @@ void TfrmScriptExecute::SpTBXItem1Click() {
     setWindowTitle(Caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
     m_running = true;
     SpTBXItem1->setEnabled(false);
+    SpTBXItemStop->setEnabled(true);
+    pbProgress->setValue(0);
+    pbProgress->show();
     m_executor.run(script, [this](const ScriptError& error) { sqlExecScriptErrorMessage(error); });
     m_running = false;
     SpTBXItem1->setEnabled(true);
+    SpTBXItemStop->setEnabled(false);
+    pbProgress->hide();
     showMessage(this,
                 m_errorFlag ? QStringLiteral("Script executado com erros!")
                             : QStringLiteral("Script executado com sucesso!"),
                 false);
     setWindowTitle(Caption);
+    if (m_closeAfterRun) {
+        // Inside the main window's sub-window, that frame closes (and frees the window with it).
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+    }
 }
 
 void TfrmScriptExecute::sqlExecScriptErrorMessage(const ScriptError& error) {

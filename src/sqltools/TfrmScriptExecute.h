@@ -8,6 +8,7 @@
 
 class QAction;
 class QMenu;
+class QProgressBar;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
@@ -30,7 +31,8 @@ struct ScriptConnection {
 // The script executor: one SQL script in a text control, run against one database statement by
 // statement (each committed by the script engine), every reported error listed under "Resultados".
 // It opens a connection of its own when shown: to the database of the explorer's selected node, then
-// (when the opener handed one) to the handed database, which wins.
+// (when the opener handed one) to the handed database, which wins. The main window shows it in a
+// sub-window that is freed when it closes.
 class TfrmScriptExecute : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +57,9 @@ public:
 
     widgets::SqlTextEdit* synSQL;
     QToolBar* SpTBXToolbar1;
-    QAction* SpTBXItem1; // run (F9)
+    QAction* SpTBXItem1;    // run (F9)
+    QAction* SpTBXItemStop; // stop a run before its next statement
+    QProgressBar* pbProgress;
     QAction* mnuOpen;
     QAction* mnuSave;
     QAction* mnuCut;
@@ -104,6 +108,7 @@ private:
     bool m_errorFlag = false;
     bool m_shown = false;
     bool m_running = false;
+    bool m_closeAfterRun = false;
     int m_runLineOffset = 0; // line of the selection's start, for the error rows
 };
 

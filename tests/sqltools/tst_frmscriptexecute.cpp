@@ -147,7 +147,8 @@ private slots:
         QCOMPARE(userTables(selected.path()), QStringList{});
     }
 
-    // Events run between statements: F9 and closing the window are ignored until the script has ended.
+    // Events run between statements: F9 is ignored during a run; closing (or the stop command) stops the
+    // script before its next statement, and the window closes when the run has ended.
     void runIsNotReentered() {
         TestDb db;
         db.detach();
@@ -158,8 +159,8 @@ private slots:
         int before = 0;
         window.executor().engine().OnBeforeStatementExecute = [&](int) {
             ++before;
+            QVERIFY(window.SpTBXItemStop->isEnabled());
             window.SpTBXItem1Click();
-            QVERIFY(!window.close());
             QVERIFY(window.isRunning());
         };
         window.SpTBXItem1->trigger();
@@ -167,8 +168,18 @@ private slots:
         QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
         QVERIFY(!window.isRunning());
         QVERIFY(window.SpTBXItem1->isEnabled());
+        QVERIFY(!window.SpTBXItemStop->isEnabled());
+
+        m_messages.clear();
+        window.setScript(QStringLiteral("CREATE TABLE C (X INT);\nCREATE TABLE D (X INT);"));
+        window.executor().engine().OnBeforeStatementExecute = [&](int) { QVERIFY(!window.close()); };
+        window.SpTBXItem1->trigger();
+        QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
+        QCOMPARE(messages(window.jvScript),
+                 QStringList{"Script cancelled: the statements from line 2 on were not executed."});
+        QVERIFY(!window.isVisible()); // closed once the run had ended
         window.executor().disconnect();
-        QCOMPARE(userTables(db.path()), (QStringList{"A", "B"}));
+        QCOMPARE(userTables(db.path()), (QStringList{"A", "B", "C"}));
     }
 
     // Without a connection every statement reports the engine's connection error.
