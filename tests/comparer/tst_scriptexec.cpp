@@ -169,6 +169,28 @@ private slots:
         QVERIFY(failing.errors[0].startsWith(QLatin1String("Cann't create database.\n")));
     }
 
+    // A dialect 1 database is created as the script says, and a later connection follows its dialect.
+    void dialectFollowsTheDatabase() {
+        const auto dir = qm::test::makeTempDir();
+        const QString path = dir->filePath(QStringLiteral("d1.fdb"));
+        Runner create;
+        QVERIFY(create.engine.LoadScriptFromText(
+            QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\n"
+                           "CREATE TABLE T (S VARCHAR(10));\nINSERT INTO T VALUES (\"in quotes\");")
+                .arg(path)));
+        QVERIFY2(create.engine.Execute(), qPrintable(create.errors.join('\n')));
+        QVERIFY(create.log.contains(QStringLiteral("Dialect: 1. DBCharSet: NONE.")));
+
+        Runner later(path); // options say dialect 3
+        QVERIFY(later.engine.LoadScriptFromText(QStringLiteral("INSERT INTO T VALUES (\"again\");")));
+        later.connect();
+        QCOMPARE(later.connection.EngineOptions.SQLDialect, 1);
+        QVERIFY2(later.engine.Execute(), qPrintable(later.errors.join('\n')));
+        later.connection.Disconnect();
+        QCOMPARE(queryRows(path, QStringLiteral("SELECT S FROM T ORDER BY S")),
+                 (QStringList{"again", "in quotes"}));
+    }
+
     // Descriptions are written with COMMENT ON (system tables are read-only).
     void descriptions() {
         TestDb db;
