@@ -149,7 +149,8 @@ TStatement* TCustomSQLExec::AddDescription(int kindCode, const QString& objName,
 }
 
 void TCustomSQLExec::Delete(int index) {
-    m_statements.erase(m_statements.begin() + index);
+    if (index >= 0 && index < Count())
+        m_statements.erase(m_statements.begin() + index);
 }
 
 void TCustomSQLExec::Clear() {

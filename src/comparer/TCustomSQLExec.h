@@ -87,7 +87,7 @@ public:
     // procedure of a parameter.
     TStatement* AddDescription(int kindCode, const QString& objName, const QString& secondName,
                                const QString& description);
-    void Delete(int index);
+    void Delete(int index); // an index outside the list is ignored
     // Empties the list and resets the server options to their defaults.
     virtual void Clear();
 

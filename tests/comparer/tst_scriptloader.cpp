@@ -253,6 +253,8 @@ private slots:
         QCOMPARE(engine.Statement(1).shortDescription(), QStringLiteral("CREATE PROCEDURE P AS BEGIN END"));
 
         engine.Delete(0);
+        engine.Delete(5);
+        engine.Delete(-1);
         QCOMPARE(engine.Count(), 5);
         engine.Clear();
         QCOMPARE(engine.Count(), 0);
