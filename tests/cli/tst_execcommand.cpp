@@ -17,7 +17,7 @@ struct Result {
 
 Result runCli(const QStringList& arguments) {
     QProcess p;
-    p.start(QStringLiteral(QM_BINARY_DIR "/src/quillmarsh-cli"), arguments);
+    p.start(QStringLiteral(QM_CLI_PATH), arguments);
     Result r;
     if (!p.waitForFinished(120000))
         return r;
