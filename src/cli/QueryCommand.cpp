@@ -26,8 +26,8 @@ int runQuery(const QStringList& words) {
     QString error;
     const auto args = CliArgs::parse(words, {"user", "password", "client"}, {}, error);
     if (!args || args->positional.size() != 2) {
-        std::fprintf(stderr, "%s\nusage:\n%s", qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error),
-                     QueryUsage);
+        std::fprintf(stderr, "%s\nusage:\n%s",
+                     qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error), QueryUsage);
         return 2;
     }
     try {

@@ -36,10 +36,12 @@ void requireAttached(const DbHandle* db) {
 namespace {
 
 int64_t readLittleEndian(const char* p, int length) {
+    if (length <= 0 || length > 8)
+        return 0;
     uint64_t value = 0;
     for (int i = 0; i < length; ++i)
         value |= uint64_t(uint8_t(p[i])) << (8 * i);
-    if (length > 0 && length < 8 && (uint8_t(p[length - 1]) & 0x80))
+    if (length < 8 && (uint8_t(p[length - 1]) & 0x80))
         value |= ~uint64_t(0) << (8 * length); // sign-extend
     return int64_t(value);
 }
@@ -115,7 +117,8 @@ Attachment Attachment::create(const CreateParams& params) {
     const QByteArray name = params.connect.database.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle h = 0;
-    db->api().isc_create_database(status, short(name.size()), name.constData(), &h, dpb.size(), dpb.data(), 0);
+    db->api().isc_create_database(status, short(name.size()), name.constData(), &h, dpb.size(), dpb.data(),
+                                  0);
     db->client->check(status);
     db->handle = h;
     Attachment a;
@@ -158,11 +161,11 @@ const std::shared_ptr<Client>& Attachment::client() const {
 
 DatabaseInfo Attachment::info() const {
     detail::requireAttached(m_db.get());
-    const char items[] = {char(isc_info_firebird_version), char(isc_info_ods_version),
+    const char items[] = {char(isc_info_firebird_version),  char(isc_info_ods_version),
                           char(isc_info_ods_minor_version), char(isc_info_page_size),
-                          char(isc_info_db_sql_dialect),   char(isc_info_forced_writes),
-                          char(isc_info_sweep_interval),   char(isc_info_db_read_only),
-                          char(isc_info_num_buffers),      char(isc_info_end)};
+                          char(isc_info_db_sql_dialect),    char(isc_info_forced_writes),
+                          char(isc_info_sweep_interval),    char(isc_info_db_read_only),
+                          char(isc_info_num_buffers),       char(isc_info_end)};
     char buffer[1024];
     ISC_STATUS_ARRAY status;
     isc_db_handle h = m_db->handle;
@@ -183,15 +186,32 @@ DatabaseInfo Attachment::info() const {
             if (length > 1 && p[0] > 0)
                 info.serverVersion = QString::fromLatin1(p + 2, uint8_t(p[1]));
             break;
-        case char(isc_info_ods_version): info.odsMajor = int(number); break;
-        case char(isc_info_ods_minor_version): info.odsMinor = int(number); break;
-        case char(isc_info_page_size): info.pageSize = int(number); break;
-        case char(isc_info_db_sql_dialect): info.dialect = int(number); break;
-        case char(isc_info_forced_writes): info.forcedWrites = number != 0; break;
-        case char(isc_info_sweep_interval): info.sweepInterval = int(number); break;
-        case char(isc_info_db_read_only): info.readOnly = number != 0; break;
-        case char(isc_info_num_buffers): info.cachePages = int(number); break;
-        default: break;
+        case char(isc_info_ods_version):
+            info.odsMajor = int(number);
+            break;
+        case char(isc_info_ods_minor_version):
+            info.odsMinor = int(number);
+            break;
+        case char(isc_info_page_size):
+            info.pageSize = int(number);
+            break;
+        case char(isc_info_db_sql_dialect):
+            info.dialect = int(number);
+            break;
+        case char(isc_info_forced_writes):
+            info.forcedWrites = number != 0;
+            break;
+        case char(isc_info_sweep_interval):
+            info.sweepInterval = int(number);
+            break;
+        case char(isc_info_db_read_only):
+            info.readOnly = number != 0;
+            break;
+        case char(isc_info_num_buffers):
+            info.cachePages = int(number);
+            break;
+        default:
+            break;
         }
         p += length;
     }
@@ -247,8 +267,12 @@ void Transaction::start() {
         tpb.push_back(char(isc_tpb_read_committed));
         tpb.push_back(char(isc_tpb_rec_version));
         break;
-    case Isolation::Concurrency: tpb.push_back(char(isc_tpb_concurrency)); break;
-    case Isolation::Consistency: tpb.push_back(char(isc_tpb_consistency)); break;
+    case Isolation::Concurrency:
+        tpb.push_back(char(isc_tpb_concurrency));
+        break;
+    case Isolation::Consistency:
+        tpb.push_back(char(isc_tpb_consistency));
+        break;
     }
     tpb.push_back(char(m_options.wait ? isc_tpb_wait : isc_tpb_nowait));
     if (m_options.wait && m_options.lockTimeout > 0) {

@@ -8,8 +8,8 @@
 namespace fb {
 
 struct ConnectParams {
-    QString database;      // "server:path" over TCP, or a plain path for the embedded engine
-    QString user;          // empty: none is sent
+    QString database; // "server:path" over TCP, or a plain path for the embedded engine
+    QString user;     // empty: none is sent
     QString password;
     QString role;
     QString charset = QStringLiteral("UTF8");

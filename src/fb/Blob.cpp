@@ -65,8 +65,10 @@ namespace {
 int elementSize(const ISC_ARRAY_DESC& desc) {
     switch (desc.array_desc_dtype) {
     case blr_varying:
-    case blr_varying2: return desc.array_desc_length + 2;
-    default: return desc.array_desc_length;
+    case blr_varying2:
+        return desc.array_desc_length + 2;
+    default:
+        return desc.array_desc_length;
     }
 }
 
@@ -76,21 +78,37 @@ void appendElement(std::string& out, const ISC_ARRAY_DESC& desc, const char* p) 
         return v;
     };
     switch (desc.array_desc_dtype) {
-    case blr_short: format::appendDecimal(out, load(int16_t{}), desc.array_desc_scale); break;
-    case blr_long: format::appendDecimal(out, load(int32_t{}), desc.array_desc_scale); break;
-    case blr_int64: format::appendDecimal(out, load(int64_t{}), desc.array_desc_scale); break;
-    case blr_float: format::appendFloat(out, load(float{})); break;
+    case blr_short:
+        format::appendDecimal(out, load(int16_t{}), desc.array_desc_scale);
+        break;
+    case blr_long:
+        format::appendDecimal(out, load(int32_t{}), desc.array_desc_scale);
+        break;
+    case blr_int64:
+        format::appendDecimal(out, load(int64_t{}), desc.array_desc_scale);
+        break;
+    case blr_float:
+        format::appendFloat(out, load(float{}));
+        break;
     case blr_double:
-    case blr_d_float: format::appendDouble(out, load(double{})); break;
-    case blr_sql_date: format::appendDate(out, load(int32_t{})); break;
-    case blr_sql_time: format::appendTime(out, load(uint32_t{})); break;
+    case blr_d_float:
+        format::appendDouble(out, load(double{}));
+        break;
+    case blr_sql_date:
+        format::appendDate(out, load(int32_t{}));
+        break;
+    case blr_sql_time:
+        format::appendTime(out, load(uint32_t{}));
+        break;
     case blr_timestamp: {
         uint32_t time;
         std::memcpy(&time, p + 4, sizeof time);
         format::appendTimestamp(out, load(int32_t{}), time);
         break;
     }
-    case blr_bool: out.append(*p ? "TRUE" : "FALSE"); break;
+    case blr_bool:
+        out.append(*p ? "TRUE" : "FALSE");
+        break;
     case blr_varying:
     case blr_varying2: {
         uint16_t length = load(uint16_t{});
@@ -137,7 +155,8 @@ QString readArrayText(const DbHandle& db, isc_tr_handle tr, const QString& relat
     db.client->check(status);
     ISC_LONG count = 1;
     for (int d = 0; d < desc.array_desc_dimensions; ++d)
-        count *= desc.array_desc_bounds[d].array_bound_upper - desc.array_desc_bounds[d].array_bound_lower + 1;
+        count *=
+            desc.array_desc_bounds[d].array_bound_upper - desc.array_desc_bounds[d].array_bound_lower + 1;
     ISC_LONG length = count * elementSize(desc);
     QByteArray buffer(length, 0);
     ISC_QUAD arrayId = id;

@@ -32,21 +32,36 @@ QString Column::typeName() const {
         return QString::fromLatin1(storage);
     };
     switch (type) {
-    case SqlType::Smallint: return numeric("SMALLINT");
-    case SqlType::Integer: return numeric("INTEGER");
-    case SqlType::Bigint: return numeric("BIGINT");
-    case SqlType::Float: return QStringLiteral("FLOAT");
-    case SqlType::Double: return QStringLiteral("DOUBLE PRECISION");
-    case SqlType::Date: return QStringLiteral("DATE");
-    case SqlType::Time: return QStringLiteral("TIME");
-    case SqlType::Timestamp: return QStringLiteral("TIMESTAMP");
-    case SqlType::Char: return QStringLiteral("CHAR(%1)").arg(charLength);
-    case SqlType::Varchar: return QStringLiteral("VARCHAR(%1)").arg(charLength);
-    case SqlType::Blob: return QStringLiteral("BLOB SUB_TYPE %1").arg(subType);
-    case SqlType::Array: return QStringLiteral("ARRAY");
-    case SqlType::Boolean: return QStringLiteral("BOOLEAN");
-    case SqlType::Null: return QStringLiteral("NULL");
-    case SqlType::Unknown: break;
+    case SqlType::Smallint:
+        return numeric("SMALLINT");
+    case SqlType::Integer:
+        return numeric("INTEGER");
+    case SqlType::Bigint:
+        return numeric("BIGINT");
+    case SqlType::Float:
+        return QStringLiteral("FLOAT");
+    case SqlType::Double:
+        return QStringLiteral("DOUBLE PRECISION");
+    case SqlType::Date:
+        return QStringLiteral("DATE");
+    case SqlType::Time:
+        return QStringLiteral("TIME");
+    case SqlType::Timestamp:
+        return QStringLiteral("TIMESTAMP");
+    case SqlType::Char:
+        return QStringLiteral("CHAR(%1)").arg(charLength);
+    case SqlType::Varchar:
+        return QStringLiteral("VARCHAR(%1)").arg(charLength);
+    case SqlType::Blob:
+        return QStringLiteral("BLOB SUB_TYPE %1").arg(subType);
+    case SqlType::Array:
+        return QStringLiteral("ARRAY");
+    case SqlType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case SqlType::Null:
+        return QStringLiteral("NULL");
+    case SqlType::Unknown:
+        break;
     }
     return QStringLiteral("UNKNOWN");
 }

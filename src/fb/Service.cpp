@@ -23,7 +23,8 @@ void addInt(std::string& spb, char tag, uint32_t value) {
 } // namespace
 
 Service::Service(const ServiceParams& params) : m_client(Client::load(params.clientLibrary)) {
-    const QString name = params.server.isEmpty() ? QStringLiteral("service_mgr") : params.server + QStringLiteral(":service_mgr");
+    const QString name = params.server.isEmpty() ? QStringLiteral("service_mgr")
+                                                 : params.server + QStringLiteral(":service_mgr");
     const QByteArray nameBytes = name.toUtf8();
     // Attachment parameters: version, then tag, one-byte length, value.
     std::string spb{char(isc_spb_version), char(isc_spb_current_version)};

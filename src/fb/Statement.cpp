@@ -44,9 +44,12 @@ struct Sqlda {
 
     static size_t dataSize(const XSQLVAR& var) {
         switch (var.sqltype & ~1) {
-        case SQL_VARYING: return size_t(var.sqllen) + 2;
-        case SQL_NULL: return 0;
-        default: return size_t(var.sqllen);
+        case SQL_VARYING:
+            return size_t(var.sqllen) + 2;
+        case SQL_NULL:
+            return 0;
+        default:
+            return size_t(var.sqllen);
         }
     }
 
@@ -62,23 +65,38 @@ namespace {
 
 SqlType sqlTypeOf(short sqltype) {
     switch (sqltype & ~1) {
-    case SQL_SHORT: return SqlType::Smallint;
-    case SQL_LONG: return SqlType::Integer;
-    case SQL_INT64: return SqlType::Bigint;
-    case SQL_FLOAT: return SqlType::Float;
+    case SQL_SHORT:
+        return SqlType::Smallint;
+    case SQL_LONG:
+        return SqlType::Integer;
+    case SQL_INT64:
+        return SqlType::Bigint;
+    case SQL_FLOAT:
+        return SqlType::Float;
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return SqlType::Double;
-    case SQL_TYPE_DATE: return SqlType::Date;
-    case SQL_TYPE_TIME: return SqlType::Time;
-    case SQL_TIMESTAMP: return SqlType::Timestamp;
-    case SQL_TEXT: return SqlType::Char;
-    case SQL_VARYING: return SqlType::Varchar;
+    case SQL_D_FLOAT:
+        return SqlType::Double;
+    case SQL_TYPE_DATE:
+        return SqlType::Date;
+    case SQL_TYPE_TIME:
+        return SqlType::Time;
+    case SQL_TIMESTAMP:
+        return SqlType::Timestamp;
+    case SQL_TEXT:
+        return SqlType::Char;
+    case SQL_VARYING:
+        return SqlType::Varchar;
     case SQL_BLOB:
-    case SQL_QUAD: return SqlType::Blob;
-    case SQL_ARRAY: return SqlType::Array;
-    case SQL_BOOLEAN: return SqlType::Boolean;
-    case SQL_NULL: return SqlType::Null;
-    default: return SqlType::Unknown;
+    case SQL_QUAD:
+        return SqlType::Blob;
+    case SQL_ARRAY:
+        return SqlType::Array;
+    case SQL_BOOLEAN:
+        return SqlType::Boolean;
+    case SQL_NULL:
+        return SqlType::Null;
+    default:
+        return SqlType::Unknown;
     }
 }
 
@@ -110,7 +128,9 @@ Column describeVar(const XSQLVAR& var) {
         if (c.scale < 0 || c.subType == 1 || c.subType == 2)
             c.precision = c.type == SqlType::Smallint ? 4 : c.type == SqlType::Integer ? 9 : 18;
         break;
-    default: c.scale = var.sqlscale; break;
+    default:
+        c.scale = var.sqlscale;
+        break;
     }
     return c;
 }
@@ -273,19 +293,41 @@ void Statement::describe() {
     }
     m_hasCursor = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
     switch (type) {
-    case isc_info_sql_stmt_select: m_kind = StatementKind::Select; break;
-    case isc_info_sql_stmt_select_for_upd: m_kind = StatementKind::SelectForUpdate; break;
-    case isc_info_sql_stmt_insert: m_kind = StatementKind::Insert; break;
-    case isc_info_sql_stmt_update: m_kind = StatementKind::Update; break;
-    case isc_info_sql_stmt_delete: m_kind = StatementKind::Delete; break;
-    case isc_info_sql_stmt_exec_procedure: m_kind = StatementKind::ExecProcedure; break;
-    case isc_info_sql_stmt_ddl: m_kind = StatementKind::DDL; break;
-    case isc_info_sql_stmt_set_generator: m_kind = StatementKind::SetGenerator; break;
-    case isc_info_sql_stmt_savepoint: m_kind = StatementKind::Savepoint; break;
+    case isc_info_sql_stmt_select:
+        m_kind = StatementKind::Select;
+        break;
+    case isc_info_sql_stmt_select_for_upd:
+        m_kind = StatementKind::SelectForUpdate;
+        break;
+    case isc_info_sql_stmt_insert:
+        m_kind = StatementKind::Insert;
+        break;
+    case isc_info_sql_stmt_update:
+        m_kind = StatementKind::Update;
+        break;
+    case isc_info_sql_stmt_delete:
+        m_kind = StatementKind::Delete;
+        break;
+    case isc_info_sql_stmt_exec_procedure:
+        m_kind = StatementKind::ExecProcedure;
+        break;
+    case isc_info_sql_stmt_ddl:
+        m_kind = StatementKind::DDL;
+        break;
+    case isc_info_sql_stmt_set_generator:
+        m_kind = StatementKind::SetGenerator;
+        break;
+    case isc_info_sql_stmt_savepoint:
+        m_kind = StatementKind::Savepoint;
+        break;
     case isc_info_sql_stmt_start_trans:
     case isc_info_sql_stmt_commit:
-    case isc_info_sql_stmt_rollback: m_kind = StatementKind::TransactionControl; break;
-    default: m_kind = StatementKind::Unknown; break;
+    case isc_info_sql_stmt_rollback:
+        m_kind = StatementKind::TransactionControl;
+        break;
+    default:
+        m_kind = StatementKind::Unknown;
+        break;
     }
     if (leadingWords(m_sql, 2) == QLatin1String("EXECUTE BLOCK"))
         m_kind = StatementKind::ExecuteBlock;
@@ -360,7 +402,8 @@ void Statement::bindParameters() {
                 type = SQL_BLOB;
                 subType = described.subType;
                 buffer.resize(sizeof(ISC_QUAD));
-                store(buffer.data(), detail::writeBlob(*m_db, m_transaction->handle()->handle, bytes, described.subType));
+                store(buffer.data(),
+                      detail::writeBlob(*m_db, m_transaction->handle()->handle, bytes, described.subType));
                 return;
             }
             type = SQL_VARYING;
@@ -420,7 +463,9 @@ void Statement::bindParameters() {
             text(connectionCharset == 0 ? value.as<QString>().toLatin1() : value.as<QString>().toUtf8(),
                  connectionCharset);
             break;
-        case Value::Kind::Bytes: text(value.as<QByteArray>(), 1); break;
+        case Value::Kind::Bytes:
+            text(value.as<QByteArray>(), 1);
+            break;
         }
         if (value.isNull()) {
             var.sqltype = short(var.sqltype | 1);
@@ -536,16 +581,25 @@ Value Statement::value(int column) const {
         return v;
     };
     switch (var.sqltype & ~1) {
-    case SQL_SHORT: return integer(load<int16_t>(p));
-    case SQL_LONG: return integer(load<int32_t>(p));
-    case SQL_INT64: return integer(load<int64_t>(p));
-    case SQL_FLOAT: return format::floatToDouble(load<float>(p));
+    case SQL_SHORT:
+        return integer(load<int16_t>(p));
+    case SQL_LONG:
+        return integer(load<int32_t>(p));
+    case SQL_INT64:
+        return integer(load<int64_t>(p));
+    case SQL_FLOAT:
+        return format::floatToDouble(load<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return load<double>(p);
-    case SQL_TYPE_DATE: return Date{load<ISC_DATE>(p)};
-    case SQL_TYPE_TIME: return Time{load<ISC_TIME>(p)};
-    case SQL_TIMESTAMP: return Timestamp{Date{load<ISC_DATE>(p)}, Time{load<ISC_TIME>(p + 4)}};
-    case SQL_BOOLEAN: return *p != 0;
+    case SQL_D_FLOAT:
+        return load<double>(p);
+    case SQL_TYPE_DATE:
+        return Date{load<ISC_DATE>(p)};
+    case SQL_TYPE_TIME:
+        return Time{load<ISC_TIME>(p)};
+    case SQL_TIMESTAMP:
+        return Timestamp{Date{load<ISC_DATE>(p)}, Time{load<ISC_TIME>(p + 4)}};
+    case SQL_BOOLEAN:
+        return *p != 0;
     case SQL_TEXT:
         if (c.charsetId == 1)
             return QByteArray(p, var.sqllen);
@@ -566,7 +620,8 @@ Value Statement::value(int column) const {
     case SQL_ARRAY:
         return detail::readArrayText(*m_db, m_transaction->handle()->handle, c.relation, c.name,
                                      load<ISC_QUAD>(p));
-    default: throw Error(QStringLiteral("Column %1 has a type this program cannot read").arg(c.alias));
+    default:
+        throw Error(QStringLiteral("Column %1 has a type this program cannot read").arg(c.alias));
     }
 }
 
@@ -577,16 +632,34 @@ void Statement::appendText(int column, std::string& out) const {
     const Column& c = m_columns[size_t(column)];
     const char* p = var.sqldata;
     switch (var.sqltype & ~1) {
-    case SQL_SHORT: format::appendDecimal(out, load<int16_t>(p), c.scale); return;
-    case SQL_LONG: format::appendDecimal(out, load<int32_t>(p), c.scale); return;
-    case SQL_INT64: format::appendDecimal(out, load<int64_t>(p), c.scale); return;
-    case SQL_FLOAT: format::appendFloat(out, load<float>(p)); return;
+    case SQL_SHORT:
+        format::appendDecimal(out, load<int16_t>(p), c.scale);
+        return;
+    case SQL_LONG:
+        format::appendDecimal(out, load<int32_t>(p), c.scale);
+        return;
+    case SQL_INT64:
+        format::appendDecimal(out, load<int64_t>(p), c.scale);
+        return;
+    case SQL_FLOAT:
+        format::appendFloat(out, load<float>(p));
+        return;
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: format::appendDouble(out, load<double>(p)); return;
-    case SQL_TYPE_DATE: format::appendDate(out, load<ISC_DATE>(p)); return;
-    case SQL_TYPE_TIME: format::appendTime(out, load<ISC_TIME>(p)); return;
-    case SQL_TIMESTAMP: format::appendTimestamp(out, load<ISC_DATE>(p), load<ISC_TIME>(p + 4)); return;
-    case SQL_BOOLEAN: out.append(*p ? "TRUE" : "FALSE"); return;
+    case SQL_D_FLOAT:
+        format::appendDouble(out, load<double>(p));
+        return;
+    case SQL_TYPE_DATE:
+        format::appendDate(out, load<ISC_DATE>(p));
+        return;
+    case SQL_TYPE_TIME:
+        format::appendTime(out, load<ISC_TIME>(p));
+        return;
+    case SQL_TIMESTAMP:
+        format::appendTimestamp(out, load<ISC_DATE>(p), load<ISC_TIME>(p + 4));
+        return;
+    case SQL_BOOLEAN:
+        out.append(*p ? "TRUE" : "FALSE");
+        return;
     case SQL_TEXT:
         if (c.charsetId != 0 && c.charsetId != 1) {
             out.append(p, size_t(paddedCharLength(p, var.sqllen, c.charLength)));
@@ -599,7 +672,8 @@ void Statement::appendText(int column, std::string& out) const {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     // Everything else goes through its decoded value.
     const QByteArray text = value(column).toString().toUtf8();
@@ -620,11 +694,20 @@ AffectedRows Statement::affectedRows() const {
         for (int b = 0; b < length && i + 3 + b < info.size(); ++b)
             count |= qint64(uint8_t(info[i + 3 + b])) << (8 * b);
         switch (item) {
-        case isc_info_req_select_count: rows.selected = count; break;
-        case isc_info_req_insert_count: rows.inserted = count; break;
-        case isc_info_req_update_count: rows.updated = count; break;
-        case isc_info_req_delete_count: rows.deleted = count; break;
-        default: break;
+        case isc_info_req_select_count:
+            rows.selected = count;
+            break;
+        case isc_info_req_insert_count:
+            rows.inserted = count;
+            break;
+        case isc_info_req_update_count:
+            rows.updated = count;
+            break;
+        case isc_info_req_delete_count:
+            rows.deleted = count;
+            break;
+        default:
+            break;
         }
         i += 3 + length;
     }

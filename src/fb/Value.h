@@ -30,7 +30,7 @@ struct Time {
 
     static Time fromQTime(const QTime& time);
     static Time fromParts(int hour, int minute, int second, int tenThousandths = 0);
-    QTime toQTime() const; // milliseconds only
+    QTime toQTime() const;    // milliseconds only
     QString toString() const; // HH:MM:SS.ffff
     static std::optional<Time> parse(QStringView text);
     friend bool operator==(const Time&, const Time&) = default;
@@ -57,15 +57,17 @@ struct Decimal {
     static std::optional<Decimal> parse(QStringView text);
     // The same value with another scale, when it fits exactly.
     std::optional<Decimal> rescaled(int newScale) const;
-    friend bool operator==(const Decimal& a, const Decimal& b) { return a.units == b.units && a.scale == b.scale; }
+    friend bool operator==(const Decimal& a, const Decimal& b) {
+        return a.units == b.units && a.scale == b.scale;
+    }
 };
 
 // One value read from or sent to the server. Integers of every width are int64; floating columns are
 // double; text is QString; binary text and binary BLOBs are QByteArray.
 class Value {
 public:
-    using Storage =
-        std::variant<std::monostate, bool, int64_t, Decimal, double, Date, Time, Timestamp, QString, QByteArray>;
+    using Storage = std::variant<std::monostate, bool, int64_t, Decimal, double, Date, Time, Timestamp,
+                                 QString, QByteArray>;
     enum class Kind { Null, Boolean, Integer, Decimal, Double, Date, Time, Timestamp, Text, Bytes };
 
     Value() = default;

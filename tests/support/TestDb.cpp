@@ -51,10 +51,12 @@ fb::ConnectParams TestDb::params() const {
 void TestDb::exec(const QStringList& statements) {
     if (!m_attachment.isAttached())
         m_attachment = fb::Attachment::attach(params());
-    fb::Transaction tr(m_attachment);
-    for (const QString& sql : statements)
+    // Each statement is committed on its own, so that a table created by one is usable by the next.
+    for (const QString& sql : statements) {
+        fb::Transaction tr(m_attachment);
         tr.executeImmediate(sql);
-    tr.commit();
+        tr.commit();
+    }
 }
 
 void TestDb::detach() {

@@ -12,13 +12,14 @@ namespace qm::test {
 // The folder is below QM_TEST_TMP when it is set (the test script makes it writable for the server).
 class TestDb {
 public:
-    explicit TestDb(const QString& name = QStringLiteral("test.fdb"), const QString& defaultCharset = QStringLiteral("UTF8"));
+    explicit TestDb(const QString& name = QStringLiteral("test.fdb"),
+                    const QString& defaultCharset = QStringLiteral("UTF8"));
     ~TestDb();
 
     const QString& path() const { return m_path; }
     fb::ConnectParams params() const;
     fb::Attachment& attachment() { return m_attachment; }
-    // Runs the statements (separated by ";" at line ends is not assumed: give one per entry) and commits.
+    // Runs the statements, one per entry, each in a transaction of its own that it commits.
     void exec(const QStringList& statements);
     // Detaches, so that another attachment (or the server) may open the file alone.
     void detach();
