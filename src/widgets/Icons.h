@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace qm::icons {
+
+// Makes the program's compiled-in resources (icons, splash picture) available; call once in main()
+// and in tests, as the resources live in a static library.
+void initResources();
+
+// The eleven explorer levels: 0 database, 1 domains, 2 tables, 3 views, 4 procedures, 5 triggers,
+// 6 generators, 7 UDFs, 8 roles, 9 indexes, 10 exceptions.
+constexpr int NodeCount = 11;
+QIcon node(int index);
+// A tool icon by its file name without extension ("db-connect").
+QIcon named(const QString& name);
+
+} // namespace qm::icons
