@@ -81,6 +81,16 @@ QString categoryCaption(const QString& text, int count) {
 
 namespace {
 
+// Firebird 3 and later keep system domains named MON$... and SEC$... and the system role RDB$ADMIN, which
+// the domain and role queries (written for older servers) do not exclude; they are not the user's objects.
+bool isNewerSystemObject(const ExplorerCategory& category, const QString& name) {
+    if (category.kind == QStringLiteral("Domínios"))
+        return name.startsWith(QStringLiteral("MON$")) || name.startsWith(QStringLiteral("SEC$"));
+    if (category.kind == QStringLiteral("Perfis"))
+        return name == QStringLiteral("RDB$ADMIN");
+    return false;
+}
+
 QStringList runCategory(fb::Transaction& tr, const ExplorerCategory& category) {
     fb::Statement st(tr);
     st.prepare(category.query);
@@ -91,7 +101,9 @@ QStringList runCategory(fb::Transaction& tr, const ExplorerCategory& category) {
     while (st.fetch()) {
         text.clear();
         st.appendText(column, text);
-        names << QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+        QString name = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+        if (!isNewerSystemObject(category, name))
+            names << name;
     }
     return names;
 }
