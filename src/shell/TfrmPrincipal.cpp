@@ -115,7 +115,8 @@ TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(pare
 
 TfrmPrincipal::~TfrmPrincipal() {
     // Child windows go first: they may still reach the tree or the window bar while closing.
-    for (QMdiSubWindow* w : m_mdi->subWindowList())
+    // (closed ones still waiting for deletion too).
+    for (QMdiSubWindow* w : m_mdi->findChildren<QMdiSubWindow*>())
         delete w;
     if (g_instance == this)
         g_instance = nullptr;

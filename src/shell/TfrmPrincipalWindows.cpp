@@ -63,7 +63,9 @@ void TfrmPrincipal::AddWindowButton(const QString& caption, int imageIndex, int3
 void TfrmPrincipal::activateForm(QWidget* form) {
     if (!form)
         return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    // A window that is closing has left the area already.
+    if (sub && m_mdi->subWindowList().contains(sub)) {
         if (sub->isMinimized())
             sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
