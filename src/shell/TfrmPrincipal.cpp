@@ -385,14 +385,12 @@ void TfrmPrincipal::createToolBars() {
     m_toolbarUsers->addAction(action(QStringLiteral("SpTBXItem40")));
     m_toolbarUsers->addAction(action(QStringLiteral("SpTBXItem39")));
 
-    // Toggling from the menu, and closing a bar by itself clears the check mark.
+    // Toggling from the menu, and closing a bar by itself clears the check mark (the bar's own view
+    // action follows explicit hiding only, not a minimized main window).
     auto bind = [this](QToolBar* t, const char* item) {
         QAction* a = action(QLatin1String(item));
         connect(a, &QAction::toggled, t, &QWidget::setVisible);
-        connect(t, &QToolBar::visibilityChanged, a, [a, t](bool visible) {
-            if (!t->window()->isHidden() || visible)
-                a->setChecked(visible);
-        });
+        connect(t->toggleViewAction(), &QAction::toggled, a, &QAction::setChecked);
     };
     bind(m_toolbarDb, "SpTBXItem21");
     bind(m_toolbarTools, "SpTBXItem20");
@@ -466,10 +464,7 @@ void TfrmPrincipal::createExplorer() {
     });
     QAction* toggle = action(QStringLiteral("SpTBXItem23"));
     connect(toggle, &QAction::toggled, m_explorerPanel, &QWidget::setVisible);
-    connect(m_explorerPanel, &QDockWidget::visibilityChanged, toggle, [this, toggle](bool visible) {
-        if (!isHidden() && !m_explorerPanel->isVisible())
-            toggle->setChecked(visible);
-    });
+    connect(m_explorerPanel->toggleViewAction(), &QAction::toggled, toggle, &QAction::setChecked);
 }
 
 void TfrmPrincipal::createStatusBar() {

@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 #include "core/ProgramHome.h"
 #include "fb/Attachment.h"
+#include "shell/DemoDatabase.h"
 #include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
@@ -416,6 +417,51 @@ private slots:
             QCOMPARE(presetPath, path);
             QCOMPARE(presetName, QStringLiteral("A.FDB"));
         }
+    }
+
+    // A newcomer's first start shows a sample database that connects with a double-click.
+    void newcomerSampleDatabase() {
+        QCOMPARE(demo::ensureDemoDatabase(home::homeDir(), home::databasesPath()), QString());
+        m_main->LoadRegisteredDatabases();
+        QCOMPARE(m_main->tree()->topLevelItemCount(), 1);
+        QTreeWidgetItem* node = m_main->tree()->topLevelItem(0);
+        QCOMPARE(node->text(0), demo::ConnectionName);
+        const QRect rect = m_main->tree()->visualItemRect(node);
+        QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(node->childCount(), 10);
+        QVERIFY2(m_answers.asked.isEmpty(),
+                 m_answers.asked.isEmpty() ? "" : qPrintable(m_answers.asked[0].text));
+        for (int i = 0; i < 10; ++i) {
+            if (i == 6) // UDFs need the server's UDF library, which may be absent
+                continue;
+            QVERIFY2(node->child(i)->childCount() > 0, qPrintable(node->child(i)->text(0)));
+        }
+        m_main->DisconnectDatabase();
+        // Once registrations exist (even none left), no sample is made again.
+        QVERIFY(QFile::remove(home::databasesPath()) &&
+                QFile(home::databasesPath()).open(QIODevice::WriteOnly));
+        QCOMPARE(demo::ensureDemoDatabase(home::homeDir(), home::databasesPath()), QString());
+        QCOMPARE(IniFile(home::databasesPath()).sections().size(), 0);
+    }
+
+    void viewMenuToggles() {
+        QAction* explorer = act("SpTBXItem23");
+        auto* panel = m_main->findChild<QDockWidget*>(QStringLiteral("SpTBXDockablePanel1"));
+        explorer->trigger();
+        QVERIFY(!panel->isVisible());
+        explorer->trigger();
+        QVERIFY(panel->isVisible());
+        panel->close(); // closing the panel by itself clears the check mark
+        QVERIFY(!explorer->isChecked());
+        auto* tools = m_main->findChild<QToolBar*>(QStringLiteral("SpTBXToolbar3"));
+        act("SpTBXItem20")->trigger();
+        QVERIFY(!tools->isVisible());
+        tools->toggleViewAction()->trigger();
+        QVERIFY(tools->isVisible());
+        QVERIFY(act("SpTBXItem20")->isChecked());
+        act("SpTBXItem22")->trigger();
+        QVERIFY(!m_main->statusBar()->isVisible());
     }
 
     // First run on a system that is not Brazilian Portuguese: the main window comes up in English.
