@@ -58,7 +58,10 @@ RegisteredDatabases::LoadResult RegisteredDatabases::load(const QString& path) {
     IniFile ini(path);
     ini.setPrivate(true);
     bool migrated = false;
-    for (const QString& section : ini.sections()) {
+    // A binary file is no list of databases: its "sections" would be noise. It is copied aside before the
+    // first save writes over it.
+    const QStringList sections = ini.state() == IniFile::State::Binary ? QStringList() : ini.sections();
+    for (const QString& section : sections) {
         QString name = ini.value(section, KeyConnection);
         if (name.isEmpty())
             name = section;

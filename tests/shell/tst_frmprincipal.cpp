@@ -281,6 +281,29 @@ private slots:
         QVERIFY(m_main->windowBar()->isVisible());
     }
 
+    void windowMenuOnRightClick() {
+        QWidget* w1 = openWindow(QStringLiteral("Primeira"), 7);
+        openWindow(QStringLiteral("Segunda"), 7);
+        QToolBar* bar = m_main->windowBar();
+        QAction* first = bar->actions().constFirst();
+        QTRY_VERIFY(bar->widgetForAction(first) && bar->widgetForAction(first)->isVisible());
+        const QPoint pos = bar->widgetForAction(first)->geometry().center();
+        emit bar->customContextMenuRequested(pos);
+        QCOMPARE(m_main->SelectedWindowButton, first);
+        QCOMPARE(act("spSelectedItem")->text(), QStringLiteral("Primeira"));
+        auto* menu = m_main->findChild<QMenu*>(QStringLiteral("spJanelas"));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        act("spMaximizar")->trigger();
+        QVERIFY(w1->parentWidget()->isMaximized());
+        act("spSelectedItem")->trigger();
+        QCOMPARE(checkedHandle(), TfrmPrincipal::handleOf(w1));
+        act("spFechar")->trigger();
+        QTRY_COMPARE(m_main->childWindows().size(), 1);
+        QTRY_COMPARE(barLayout().size(), 1);
+        QVERIFY(!m_main->SelectedWindowButton);
+    }
+
     void removeFirstAndLastButtons() {
         QWidget* w1 = openWindow(QStringLiteral("1"), 7);
         QWidget* w2 = openWindow(QStringLiteral("2"), 7);

@@ -143,9 +143,10 @@ private slots:
         QTest::addColumn<bool>("copiedAside");
         QTest::newRow("missing") << QByteArray() << false << 0 << false;
         QTest::newRow("empty") << QByteArray() << true << 0 << false;
+        // Even with a line that looks like a section, a binary file yields no databases.
         QTest::newRow("binary") << QByteArray("\x7f"
-                                              "ELF\x02\x01\x01\x00\x00\x00[\x00]",
-                                              14)
+                                              "ELF\x02\x01\x01\x00\x00\x00\n[S]\nk=v\n",
+                                              19)
                                 << true << 0 << true;
         // A section read from a damaged file still gets its credentials migrated; the original is kept.
         QTest::newRow("malformed with plain credentials")
