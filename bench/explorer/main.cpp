@@ -28,20 +28,26 @@ struct Sizes {
         domains = 500, exceptions = 500;
     Sizes scaled(double f) const {
         auto s = [f](int n) { return std::max(1, int(n * f)); };
-        return {s(tables), s(views), s(procedures), s(triggers), s(indexes), s(generators), s(domains), s(exceptions)};
+        return {s(tables),  s(views),      s(procedures), s(triggers),
+                s(indexes), s(generators), s(domains),    s(exceptions)};
     }
-    int total() const { return tables + views + procedures + triggers + indexes + generators + domains + exceptions; }
+    int total() const {
+        return tables + views + procedures + triggers + indexes + generators + domains + exceptions;
+    }
 };
 
 QStringList schema(const Sizes& n) {
     QStringList sql;
-    auto name = [](const char* prefix, int i) { return QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i, 5, 10, QChar(u'0')); };
+    auto name = [](const char* prefix, int i) {
+        return QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i, 5, 10, QChar(u'0'));
+    };
     for (int i = 0; i < n.domains; ++i)
         sql << QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(20)").arg(name("DOM", i));
     for (int i = 0; i < n.tables; ++i)
         sql << QStringLiteral("CREATE TABLE %1 (ID INTEGER, NOME VARCHAR(20))").arg(name("TAB", i));
     for (int i = 0; i < n.views; ++i)
-        sql << QStringLiteral("CREATE VIEW %1 AS SELECT ID FROM %2").arg(name("VIE", i), name("TAB", i % n.tables));
+        sql << QStringLiteral("CREATE VIEW %1 AS SELECT ID FROM %2")
+                   .arg(name("VIE", i), name("TAB", i % n.tables));
     for (int i = 0; i < n.procedures; ++i)
         sql << QStringLiteral("CREATE PROCEDURE %1 AS BEGIN END").arg(name("PRO", i));
     for (int i = 0; i < n.triggers; ++i)
@@ -87,8 +93,8 @@ double isqlSeconds(const QString& path, const QString& dir) {
     isql.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-q"),
-                                           QStringLiteral("-i"), script, path});
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                           QStringLiteral("-q"), QStringLiteral("-i"), script, path});
     isql.waitForFinished(-1);
     return t.nsecsElapsed() / 1e9;
 }
@@ -150,10 +156,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < node->childCount(); ++i)
             nodes += 1 + node->child(i)->childCount();
         auto* filter = main.findChild<QLineEdit*>(QStringLiteral("SpTBXEdit1"));
-        for (const QString& text : {QStringLiteral("T"), QStringLiteral("TA"), QStringLiteral("TAB"),
-                                    QStringLiteral("TAB_0"), QStringLiteral("TAB_00"), QStringLiteral("TAB_001"),
-                                    QStringLiteral("TAB_00"), QStringLiteral("TAB_0"), QStringLiteral("TAB"),
-                                    QStringLiteral("")}) {
+        for (const QString& text :
+             {QStringLiteral("T"), QStringLiteral("TA"), QStringLiteral("TAB"), QStringLiteral("TAB_0"),
+              QStringLiteral("TAB_00"), QStringLiteral("TAB_001"), QStringLiteral("TAB_00"),
+              QStringLiteral("TAB_0"), QStringLiteral("TAB"), QStringLiteral("")}) {
             QElapsedTimer t;
             t.start();
             filter->setText(text);
