@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -112,6 +113,21 @@ bool IniFile::copyAside() {
         return true;
     if (!QFile::exists(m_path))
         return true;
+    // The same damaged file seen again (a second start, a second reader) keeps its one copy.
+    QFile current(m_path);
+    if (current.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = current.readAll();
+        const QFileInfo info(m_path);
+        const QStringList copies =
+            info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name);
+        for (const QString& name : copies) {
+            QFile copy(info.dir().filePath(name));
+            if (copy.size() == bytes.size() && copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes) {
+                m_backupPath = copy.fileName();
+                return true;
+            }
+        }
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 1; QFile::exists(target); ++n)

@@ -30,6 +30,12 @@ public:
     // Where a damaged file was copied before it was first written over (empty when it was not).
     const QString& backupPath() const { return m_backupPath; }
     const QString& errorString() const { return m_error; }
+    // Copies a file that could not be read as expected aside now (save() does it anyway before writing).
+    // False when the copy cannot be made.
+    bool preserveDamaged() { return copyAside(); }
+    bool isDamaged() const {
+        return m_state == State::Malformed || m_state == State::Binary || m_state == State::Unreadable;
+    }
     void setPrivate(bool on) { m_private = on; }
 
     QStringList sections() const;

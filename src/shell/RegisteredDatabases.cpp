@@ -57,6 +57,9 @@ RegisteredDatabases::LoadResult RegisteredDatabases::load(const QString& path) {
     LoadResult result;
     IniFile ini(path);
     ini.setPrivate(true);
+    // A damaged file is kept as it was before anything can write over it, and the user is told where.
+    if (ini.isDamaged() && !ini.preserveDamaged())
+        result.error = ini.errorString();
     bool migrated = false;
     // A binary file is no list of databases: its "sections" would be noise. It is copied aside before the
     // first save writes over it.

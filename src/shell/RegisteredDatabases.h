@@ -16,7 +16,7 @@ public:
 
     struct LoadResult {
         std::vector<TItemKind> databases; // in file order, each with a new serial and its connection object
-        QString backupPath;               // where a damaged file was copied before it was rewritten
+        QString backupPath;               // where a damaged file was copied (at load, before any write)
         QString error;                    // a file that could not be rewritten (migration)
     };
 

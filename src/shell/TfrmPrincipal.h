@@ -82,6 +82,9 @@ public:
     void DisconnectDatabase();
     void ReconnectDatabase();
     void RefreshCategory(const QString& categoryText, int32_t databaseId);
+    // Re-reads one category node in place (its children, caption, icon and bold state) from the database
+    // of its record. False when the listing failed (the error has been shown).
+    bool RefillCategoryNode(QTreeWidgetItem* categoryNode);
     // Opens a listing connection; on failure shows the server's message (title "Erro") and returns none.
     std::optional<fb::Attachment> OpenListingConnection(const QString& connectionName,
                                                         const QString& databasePath,

@@ -75,6 +75,13 @@ void TfrmPrincipal::LoadRegisteredDatabases() {
     RegisteredDatabases::LoadResult loaded = RegisteredDatabases::load(home::databasesPath());
     for (const TItemKind& r : loaded.databases)
         AddDatabaseNode(r);
+    if (!loaded.backupPath.isEmpty())
+        Ask::message(
+            this,
+            QStringLiteral("O arquivo de bases de dados registradas \"%1\" não pôde ser lido por completo. "
+                           "Uma cópia dele foi guardada em \"%2\".")
+                .arg(home::databasesPath(), loaded.backupPath),
+            QStringLiteral("Bases de Dados Registradas"), Ask::Icon::Warning);
     if (!loaded.error.isEmpty())
         Ask::error(this, loaded.error);
 }
@@ -265,20 +272,28 @@ void TfrmPrincipal::RefreshCategory(const QString& categoryText, int32_t databas
             break;
         }
     }
-    if (!categoryNode)
+    if (!categoryNode || !RefillCategoryNode(categoryNode))
         return;
+    categoryNode->setExpanded(true);
+}
+
+bool TfrmPrincipal::RefillCategoryNode(QTreeWidgetItem* item) {
+    TItemKind* r = record(item);
+    const ExplorerCategory* category = r && r->isCategory() ? findCategory(r->Kind) : nullptr;
+    if (!category)
+        return false;
     BusyCursor busy;
-    fb::Attachment* listing = listingFor(categoryNode->record);
+    fb::Attachment* listing = listingFor(*r);
     if (!listing)
-        return;
+        return false;
     try {
         const QStringList names = readCategory(*listing, *category);
-        fillCategory(categoryNode, *category, names, categoryNode->record);
+        fillCategory(item, *category, names, *r);
     } catch (const fb::Error& e) {
         Ask::error(this, e.message());
-        return;
+        return false;
     }
-    categoryNode->setExpanded(true);
+    return true;
 }
 
 void TfrmPrincipal::OpenDatabaseFromCommandLine(const QString& path) {

@@ -36,6 +36,7 @@ int TfrmPrincipal::OpenChildWindow(QWidget* form, const QString& buttonCaption, 
     const int handle = m_nextHandle++;
     form->setProperty(HandleProperty, handle);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    ApplyGridLook(form);
     QMdiSubWindow* sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(nodeIcon(imageIndex));

@@ -1,6 +1,7 @@
 #include "widgets/Icons.h"
 
 #include <QHash>
+#include <iterator>
 
 static void initQuillmarshResources() {
     Q_INIT_RESOURCE(quillmarsh);
@@ -27,10 +28,11 @@ QIcon named(const QString& name) {
 }
 
 QIcon node(int index) {
-    static const char* const files[NodeCount] = {"database",   "domains",  "tables",     "views",
-                                                 "procedures", "triggers", "generators", "udfs",
-                                                 "roles",      "indexes",  "exceptions"};
-    if (index < 0 || index >= NodeCount)
+    static const char* const files[] = {"database",      "domains",  "tables",     "views",
+                                        "procedures",    "triggers", "generators", "udfs",
+                                        "roles",         "indexes",  "exceptions", "sql-editor",
+                                        "query-builder", "script",   "grants",     "window"};
+    if (index < 0 || index >= int(std::size(files)))
         return {};
     return named(QLatin1String(files[index]));
 }

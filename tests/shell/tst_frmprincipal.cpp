@@ -468,6 +468,22 @@ private slots:
         QCOMPARE(IniFile(home::databasesPath()).sections().size(), 0);
     }
 
+    void damagedRegistrationsAreKeptAndReported() {
+        QFile f(home::databasesPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x00\x01binary\x02", 9));
+        f.close();
+        m_main->LoadRegisteredDatabases();
+        QCOMPARE(m_main->tree()->topLevelItemCount(), 0);
+        QCOMPARE(m_answers.asked.size(), 1);
+        QCOMPARE(m_answers.asked[0].icon, Ask::Icon::Warning);
+        QVERIFY(m_answers.asked[0].text.contains(QStringLiteral(".damaged-")));
+        addDatabase(QStringLiteral("Nova"), m_dbA->path());
+        QVERIFY(m_main->SaveRegisteredDatabases());
+        QCOMPARE(IniFile(home::databasesPath()).sections(), QStringList({QStringLiteral("Nova")}));
+        QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("databases.qmrx.damaged-*")}).size(), 1);
+    }
+
     void viewMenuToggles() {
         QAction* explorer = act("SpTBXItem23");
         auto* panel = m_main->findChild<QDockWidget*>(QStringLiteral("SpTBXDockablePanel1"));

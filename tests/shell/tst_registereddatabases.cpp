@@ -162,6 +162,9 @@ private slots:
             write(path(), content);
         const auto loaded = RegisteredDatabases::load(path());
         QCOMPARE(int(loaded.databases.size()), databases);
+        QCOMPARE(!loaded.backupPath.isEmpty(), copiedAside);
+        // Loading the same damaged file again keeps the one copy.
+        RegisteredDatabases::load(path());
         // Saving over a damaged file keeps its original bytes aside.
         QVERIFY(RegisteredDatabases::save(path(), loaded.databases));
         const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("databases.qmrx.damaged-*")});
