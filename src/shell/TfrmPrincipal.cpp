@@ -111,6 +111,13 @@ TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(pare
     // The caption is the program's name in every language.
     setWindowTitle(QStringLiteral("Quillmarsh 1.6"));
     UpdateCommandStates();
+    if (!m_settings.configBackup.isEmpty())
+        Ask::message(
+            this,
+            QStringLiteral("O arquivo de configurações não pôde ser lido e foi refeito. Uma cópia dele foi "
+                           "guardada em \"%1\".")
+                .arg(m_settings.configBackup),
+            QStringLiteral("Configurações"), Ask::Icon::Warning);
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
