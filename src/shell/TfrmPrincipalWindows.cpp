@@ -40,6 +40,10 @@ int TfrmPrincipal::OpenChildWindow(QWidget* form, const QString& buttonCaption, 
     QMdiSubWindow* sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(nodeIcon(imageIndex));
+    // A window opens at its preferred size, at least a useful working size, within the area.
+    const QSize area = m_mdi->viewport()->size();
+    const QSize wanted = form->sizeHint().expandedTo(QSize(640, 420)) + QSize(8, 32);
+    sub->resize(wanted.boundedTo(area.isValid() && !area.isEmpty() ? area : wanted));
     ChildWindowList << QString::number(handle) + u',' + QString::number(databaseId);
     AddWindowButton(buttonCaption, imageIndex, databaseId, form);
     connect(form, &QObject::destroyed, this, [this, handle] { RemoveWindowButton(handle); });
