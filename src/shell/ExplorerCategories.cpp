@@ -91,7 +91,9 @@ bool isNewerSystemObject(const ExplorerCategory& category, const QString& name) 
     return false;
 }
 
-QStringList runCategory(fb::Transaction& tr, const ExplorerCategory& category) {
+} // namespace
+
+QStringList readCategory(fb::Transaction& tr, const ExplorerCategory& category) {
     fb::Statement st(tr);
     st.prepare(category.query);
     const int column = std::max(0, st.columnIndex(category.column));
@@ -108,22 +110,24 @@ QStringList runCategory(fb::Transaction& tr, const ExplorerCategory& category) {
     return names;
 }
 
-} // namespace
+fb::TransactionOptions listingTransactionOptions() {
+    return {fb::Isolation::ReadCommitted, true, 0, true};
+}
 
 QStringList readCategory(const fb::Attachment& listing, const ExplorerCategory& category) {
-    fb::Transaction tr(listing, {fb::Isolation::ReadCommitted, true, 0, true});
-    QStringList names = runCategory(tr, category);
+    fb::Transaction tr(listing, listingTransactionOptions());
+    QStringList names = readCategory(tr, category);
     tr.commit();
     return names;
 }
 
 std::vector<CategoryContents> readCategories(const fb::Attachment& listing,
                                              const std::vector<ExplorerCategory>& categories) {
-    fb::Transaction tr(listing, {fb::Isolation::ReadCommitted, true, 0, true});
+    fb::Transaction tr(listing, listingTransactionOptions());
     std::vector<CategoryContents> result;
     result.reserve(categories.size());
     for (const ExplorerCategory& c : categories)
-        result.push_back({&c, runCategory(tr, c)});
+        result.push_back({&c, readCategory(tr, c)});
     tr.commit();
     return result;
 }

@@ -34,6 +34,10 @@ struct CategoryContents {
 std::vector<CategoryContents> readCategories(const fb::Attachment& listing,
                                              const std::vector<ExplorerCategory>& categories);
 QStringList readCategory(const fb::Attachment& listing, const ExplorerCategory& category);
+// The same inside a transaction the caller owns (several categories read in one transaction).
+QStringList readCategory(fb::Transaction& transaction, const ExplorerCategory& category);
+// The read-only, read-committed options the listing reads with.
+fb::TransactionOptions listingTransactionOptions();
 
 // Opens a listing connection (server ":" path or the path alone, dialect 3); throws fb::Error.
 fb::Attachment openListingConnection(const QString& databasePath, const QString& serverName,

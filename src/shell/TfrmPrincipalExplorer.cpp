@@ -186,12 +186,14 @@ void TfrmPrincipal::fillDatabaseNode(TExplorerNode* db) {
         m_tree->setUpdatesEnabled(updates);
         return;
     }
-    // Category by category, so that those read before a failing query stay.
+    // One transaction for the ten queries; category by category, so that those read before a failing
+    // query stay.
     QList<QTreeWidgetItem*> added;
+    fb::Transaction tr(*listing, listingTransactionOptions());
     for (const ExplorerCategory& c : explorerCategories()) {
         QStringList names;
         try {
-            names = readCategory(*listing, c);
+            names = readCategory(tr, c);
         } catch (const fb::Error& e) {
             db->addChildren(added);
             m_tree->setUpdatesEnabled(updates);
