@@ -96,6 +96,13 @@ TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(pare
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    // A window brought forward by itself checks its own button.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        const int handle = sub ? handleOf(sub->widget()) : 0;
+        for (QAction* a : m_windowBar->actions())
+            if (handle && !a->isSeparator() && windowBarTag(a) == handle)
+                a->setChecked(true);
+    });
     setCentralWidget(m_mdi);
     createActions();
     createMenus();

@@ -96,9 +96,10 @@ public:
     void RegisterDatabase(const QString& databasePath = {}, const QString& connectionName = {});
 
     // --- child windows -------------------------------------------------------------------------------
-    // Shows a new child window in the MDI area, enters it in ChildWindowList with its database
-    // identifier and gives it a window-bar button; the button goes when the window is destroyed.
-    // Returns the window's handle.
+    // Shows a new child window in the MDI area (deleted when closed, given the grid look), enters it in
+    // ChildWindowList with its database identifier and gives it a window-bar button with the caption and
+    // picture (icons::node index); the button goes when the window is destroyed. The window translates
+    // itself (TranslateForm) when it is created. Returns the window's handle.
     int OpenChildWindow(QWidget* form, const QString& buttonCaption, int imageIndex, int32_t databaseId);
     static int handleOf(const QWidget* form);
     void AddWindowButton(const QString& caption, int imageIndex, int32_t databaseId, QWidget* form);

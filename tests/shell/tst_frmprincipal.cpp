@@ -309,6 +309,9 @@ private slots:
         QWidget* w2 = openWindow(QStringLiteral("2"), 7);
         QWidget* w3 = openWindow(QStringLiteral("3"), 7);
         const int h2 = TfrmPrincipal::handleOf(w2), h3 = TfrmPrincipal::handleOf(w3);
+        // Bringing a window forward by itself checks its button.
+        m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w1->parentWidget()));
+        QCOMPARE(checkedHandle(), TfrmPrincipal::handleOf(w1));
         m_main->RemoveWindowButton(TfrmPrincipal::handleOf(w1));
         QCOMPARE(barLayout(),
                  QStringList({QStringLiteral("B%1").arg(h2), "S7", QStringLiteral("B%1").arg(h3)}));
