@@ -8,7 +8,7 @@ a fresh database on the embedded engine (forced writes off unless --forced-write
 flush time does not hide the programs' own); the two programs alternate. Prints both medians and the ratio
 exec / isql (lower is better; the goal is at most 1.0).
 
-    bench/script/run.py --cli build/release/src/quillmarsh-cli [--statements N] [--runs R]
+    bench/script/run.py --cli build/release/quillmarsh-cli [--statements N] [--runs R]
 """
 import argparse
 import os

@@ -1,0 +1,183 @@
+// Child windows of the main window: the MDI area, the window list and the window bar.
+#include "shell/TfrmPrincipal.h"
+
+#include "core/Language.h"
+#include "widgets/TWBButton.h"
+#include "widgets/TranslateForm.h"
+
+#include <QActionGroup>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+
+namespace qm {
+
+namespace {
+
+const char* const HandleProperty = "qmWindowHandle";
+
+} // namespace
+
+int TfrmPrincipal::handleOf(const QWidget* form) {
+    return form ? form->property(HandleProperty).toInt() : 0;
+}
+
+QList<QWidget*> TfrmPrincipal::childWindows() const {
+    QList<QWidget*> list;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget())
+            list << sub->widget();
+    return list;
+}
+
+int TfrmPrincipal::OpenChildWindow(QWidget* form, const QString& buttonCaption, int imageIndex,
+                                   int32_t databaseId) {
+    const int handle = m_nextHandle++;
+    form->setProperty(HandleProperty, handle);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    ApplyGridLook(form);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(nodeIcon(imageIndex));
+    // A window opens at its preferred size, at least a useful working size, within the area.
+    const QSize area = m_mdi->viewport()->size();
+    const QSize wanted = form->sizeHint().expandedTo(QSize(640, 420)) + QSize(8, 32);
+    sub->resize(wanted.boundedTo(area.isValid() && !area.isEmpty() ? area : wanted));
+    ChildWindowList << QString::number(handle) + u',' + QString::number(databaseId);
+    AddWindowButton(buttonCaption, imageIndex, databaseId, form);
+    connect(form, &QObject::destroyed, this, [this, handle] { RemoveWindowButton(handle); });
+    form->show();
+    return handle;
+}
+
+void TfrmPrincipal::AddWindowButton(const QString& caption, int imageIndex, int32_t databaseId,
+                                    QWidget* form) {
+    if (m_windowBar->isHidden() && action(QStringLiteral("SpTBXItem25"))->isChecked())
+        m_windowBar->show();
+    if (!m_windowBar->actions().isEmpty())
+        m_windowBar->addAction(makeWindowBarSeparator(databaseId, m_windowBar));
+    auto* button =
+        new TWBButton(nodeIcon(imageIndex), caption, form, databaseId, handleOf(form), m_windowBar);
+    m_windowGroup->addAction(button);
+    connect(button, &TWBButton::activateForm, this, &TfrmPrincipal::activateForm);
+    m_windowBar->addAction(button);
+    button->click();
+}
+
+void TfrmPrincipal::activateForm(QWidget* form) {
+    if (!form)
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    // A window that is closing has left the area already.
+    if (sub && m_mdi->subWindowList().contains(sub)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        m_mdi->setActiveSubWindow(sub);
+    }
+}
+
+void TfrmPrincipal::RemoveWindowButton(int windowHandle) {
+    auto items = [this] { return m_windowBar->actions(); };
+    auto remove = [this](QAction* a) {
+        if (a == SelectedWindowButton)
+            SelectedWindowButton = nullptr;
+        m_windowBar->removeAction(a);
+        a->deleteLater();
+    };
+    auto clickAt = [&](qsizetype i) {
+        const auto list = items();
+        if (i >= 0 && i < list.size())
+            if (auto* b = qobject_cast<TWBButton*>(list[i]))
+                b->click();
+    };
+    QList<QAction*> list = items();
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < list.size(); ++k)
+        if (!list[k]->isSeparator() && windowBarTag(list[k]) == windowHandle) {
+            i = k;
+            break;
+        }
+    if (i >= 0) {
+        remove(list[i]);
+        list = items();
+        if (list.size() > 1 && i >= 2)
+            remove(list[i - 1]);
+        list = items();
+        if (!list.isEmpty()) {
+            if (i < list.size() && list[i]->isSeparator()) {
+                remove(list[i]);
+                list = items();
+                if (i < list.size() && qobject_cast<TWBButton*>(list[i]))
+                    clickAt(i);
+            }
+            if (i >= 2)
+                clickAt(i - 2);
+        }
+    }
+    if (items().isEmpty())
+        m_windowBar->hide();
+}
+
+QWidget* TfrmPrincipal::FindChildWindow(const QString& caption) const {
+    for (QWidget* w : childWindows())
+        if (w->windowTitle() == caption)
+            return w;
+    return nullptr;
+}
+
+void TfrmPrincipal::CloseDatabaseWindows(int32_t databaseId) {
+    for (const QString& entry : ChildWindowList) {
+        const int handle = entry.section(u',', 0, 0).toInt();
+        const int32_t id = entry.section(u',', 1).toInt();
+        if (id != databaseId)
+            continue;
+        for (QWidget* w : childWindows())
+            if (handleOf(w) == handle) {
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                    sub->close();
+                else
+                    w->close();
+                break;
+            }
+    }
+    auto remove = [this](QAction* a) {
+        if (a == SelectedWindowButton)
+            SelectedWindowButton = nullptr;
+        m_windowBar->removeAction(a);
+        a->deleteLater();
+    };
+    for (QAction* a : m_windowBar->actions()) {
+        auto* b = qobject_cast<TWBButton*>(a);
+        if ((b && b->DatabaseId() == databaseId) || (a->isSeparator() && windowBarTag(a) == databaseId))
+            remove(a);
+    }
+    while (!m_windowBar->actions().isEmpty() && m_windowBar->actions().constFirst()->isSeparator())
+        remove(m_windowBar->actions().constFirst());
+    const auto rest = m_windowBar->actions();
+    for (qsizetype k = rest.size() - 1; k >= 0; --k)
+        if (auto* b = qobject_cast<TWBButton*>(rest[k])) {
+            b->click();
+            break;
+        }
+    if (m_windowBar->actions().isEmpty())
+        m_windowBar->hide();
+}
+
+void TfrmPrincipal::closeAllChildWindows() {
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        sub->close();
+}
+
+void TfrmPrincipal::windowBarMenu(const QPoint& pos) {
+    auto* button = qobject_cast<TWBButton*>(m_windowBar->actionAt(pos));
+    if (!button)
+        return;
+    SelectedWindowButton = button;
+    QAction* selected = action(QStringLiteral("spSelectedItem"));
+    selected->setText(button->text());
+    selected->setIcon(button->icon());
+    m_windowMenu->popup(m_windowBar->mapToGlobal(pos));
+}
+
+} // namespace qm

@@ -1,0 +1,191 @@
+#include "core/Cipher.h"
+#include "core/IniFile.h"
+#include "fb/Statement.h"
+#include "shell/RegisteredDatabases.h"
+
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+
+void write(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QString enc(const QString& s) {
+    return cipher::AESEncryptString(s, cipher::passPhrase());
+}
+
+} // namespace
+
+class TestRegisteredDatabases : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path() const { return m_dir->filePath(QStringLiteral("databases.qmrx")); }
+
+private slots:
+    void init() { m_dir = test::makeTempDir(); }
+
+    void saveAndLoadRoundTrip() {
+        std::vector<TItemKind> list = {
+            RegisteredDatabases::makeRecord(QStringLiteral("Local"), QStringLiteral("/data/a b.fdb"), {},
+                                            QStringLiteral("SYSDBA"), QStringLiteral("pa=ss;[x]"), {},
+                                            QStringLiteral("Firebird_2_5")),
+            RegisteredDatabases::makeRecord(QStringLiteral("Remota"), QStringLiteral("/srv/v.fdb"),
+                                            QStringLiteral("db.example"), QStringLiteral("ANA"), QString(),
+                                            QStringLiteral("/opt/fb/libfbclient.so"), {})};
+        QVERIFY(RegisteredDatabases::save(path(), list));
+        QCOMPARE(QFile::permissions(path()) & 0x0077, QFileDevice::Permissions());
+        IniFile raw(path());
+        QCOMPARE(raw.sections(), QStringList({QStringLiteral("Local"), QStringLiteral("Remota")}));
+        QCOMPARE(raw.keys(QStringLiteral("Local")),
+                 QStringList({"ConnectioName", "DatabaseName", "ServerName", "ServerUser", "ServerPassword",
+                              "FBVersion", "LibraryName"}));
+        QVERIFY(!raw.value(QStringLiteral("Local"), QStringLiteral("ServerPassword"))
+                     .contains(QStringLiteral("pa=ss")));
+        QCOMPARE(raw.value(QStringLiteral("Local"), QStringLiteral("LibraryName")),
+                 RegisteredDatabases::defaultLibrary());
+
+        const auto loaded = RegisteredDatabases::load(path());
+        QCOMPARE(loaded.databases.size(), size_t(2));
+        const TItemKind& a = loaded.databases[0];
+        QCOMPARE(a.Kind, QStringLiteral("Banco"));
+        QCOMPARE(a.ConnectionName, QStringLiteral("Local"));
+        QCOMPARE(a.Password, QStringLiteral("pa=ss;[x]"));
+        QCOMPARE(a.ServerVersion, QStringLiteral("Firebird_2_5"));
+        QCOMPARE(a.Database->DatabaseName(), QStringLiteral("/data/a b.fdb"));
+        QCOMPARE(a.Database->SQLDialect(), 3);
+        QVERIFY(a.DatabaseSerial >= 0 && a.DatabaseSerial < 999999999);
+        QCOMPARE(a.OwnerSerial, 0);
+        const TItemKind& b = loaded.databases[1];
+        QCOMPARE(b.Database->DatabaseName(), QStringLiteral("db.example:/srv/v.fdb"));
+        QCOMPARE(b.UserName, QStringLiteral("ANA"));
+        QCOMPARE(b.Password, QString());
+        QCOMPARE(b.ClientLibrary, QStringLiteral("/opt/fb/libfbclient.so"));
+        QCOMPARE(b.Database->LibraryName(), QStringLiteral("/opt/fb/libfbclient.so"));
+        QVERIFY(b.ServerVersion.isEmpty());
+    }
+
+    // Plain-text credentials are encrypted in place, value by value: an encrypted value stays as it was.
+    void plainTextMigration_data() {
+        QTest::addColumn<bool>("userPlain");
+        QTest::addColumn<bool>("passwordPlain");
+        QTest::newRow("both plain") << true << true;
+        QTest::newRow("user plain") << true << false;
+        QTest::newRow("password plain") << false << true;
+        QTest::newRow("both encrypted") << false << false;
+    }
+    void plainTextMigration() {
+        QFETCH(bool, userPlain);
+        QFETCH(bool, passwordPlain);
+        const QString user = userPlain ? QStringLiteral("SYSDBA") : enc(QStringLiteral("SYSDBA"));
+        const QString password =
+            passwordPlain ? QStringLiteral("masterkey") : enc(QStringLiteral("masterkey"));
+        write(path(),
+              QStringLiteral("[Old]\nConnectioName=Old\nDatabaseName=/x.fdb\nServerName=\nServerUser=%1\n"
+                             "ServerPassword=%2\n")
+                  .arg(user, password)
+                  .toUtf8());
+        const auto loaded = RegisteredDatabases::load(path());
+        QCOMPARE(loaded.databases.size(), size_t(1));
+        QCOMPARE(loaded.databases[0].UserName, QStringLiteral("SYSDBA"));
+        QCOMPARE(loaded.databases[0].Password, QStringLiteral("masterkey"));
+        QCOMPARE(loaded.databases[0].ClientLibrary, RegisteredDatabases::defaultLibrary());
+        IniFile after(path());
+        const QString storedUser = after.value(QStringLiteral("Old"), QStringLiteral("ServerUser"));
+        const QString storedPassword = after.value(QStringLiteral("Old"), QStringLiteral("ServerPassword"));
+        QCOMPARE(cipher::AESDecryptString(storedUser, cipher::passPhrase()).value_or(QString()),
+                 QStringLiteral("SYSDBA"));
+        QCOMPARE(cipher::AESDecryptString(storedPassword, cipher::passPhrase()).value_or(QString()),
+                 QStringLiteral("masterkey"));
+        if (!userPlain)
+            QCOMPARE(storedUser, user);
+        if (!passwordPlain)
+            QCOMPARE(storedPassword, password);
+        // A second load finds nothing left to migrate.
+        const auto again = RegisteredDatabases::load(path());
+        QCOMPARE(again.databases[0].Password, QStringLiteral("masterkey"));
+    }
+
+    // The credentials stored in plain text open the database after migration.
+    void migratedCredentialsConnect() {
+        test::TestDb db;
+        db.detach();
+        write(path(),
+              QStringLiteral("[Mig]\nConnectioName=Mig\nDatabaseName=%1\nServerName=\nServerUser=SYSDBA\n"
+                             "ServerPassword=masterkey\nFBVersion=Firebird_2_5\n")
+                  .arg(db.path())
+                  .toUtf8());
+        auto loaded = RegisteredDatabases::load(path());
+        QCOMPARE(loaded.databases.size(), size_t(1));
+        auto conn = loaded.databases[0].Database;
+        conn->connect();
+        QVERIFY(conn->connected());
+        fb::Transaction tr(conn->attachment());
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"));
+        st.execute();
+        QVERIFY(st.fetch());
+        QCOMPARE(st.value(0).toString().trimmed(), QStringLiteral("SYSDBA"));
+        tr.commit();
+        conn->disconnect();
+    }
+
+    void missingAndDamagedFiles_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("databases");
+        QTest::addColumn<bool>("copiedAside");
+        QTest::newRow("missing") << QByteArray() << false << 0 << false;
+        QTest::newRow("empty") << QByteArray() << true << 0 << false;
+        // Even with a line that looks like a section, a binary file yields no databases.
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF\x02\x01\x01\x00\x00\x00\n[S]\nk=v\n",
+                                              19)
+                                << true << 0 << true;
+        // A section read from a damaged file still gets its credentials migrated; the original is kept.
+        QTest::newRow("malformed with plain credentials")
+            << QByteArray("garbage line\n[Keep]\nDatabaseName=/k.fdb\nServerUser=U\nServerPassword=P\n")
+            << true << 1 << true;
+    }
+    void missingAndDamagedFiles() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QFETCH(int, databases);
+        QFETCH(bool, copiedAside);
+        if (exists)
+            write(path(), content);
+        const auto loaded = RegisteredDatabases::load(path());
+        QCOMPARE(int(loaded.databases.size()), databases);
+        QCOMPARE(!loaded.backupPath.isEmpty(), copiedAside);
+        // Loading the same damaged file again keeps the one copy.
+        RegisteredDatabases::load(path());
+        // Saving over a damaged file keeps its original bytes aside.
+        QVERIFY(RegisteredDatabases::save(path(), loaded.databases));
+        const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("databases.qmrx.damaged-*")});
+        QCOMPARE(aside.size(), copiedAside ? 1 : 0);
+        if (copiedAside) {
+            QFile f(m_dir->filePath(aside.constFirst()));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
+        if (databases == 1)
+            QCOMPARE(loaded.databases[0].ConnectionName, QStringLiteral("Keep"));
+    }
+
+    // Sections are keyed by connection name: two names differing only in case are one section.
+    void duplicateSectionsMerge() {
+        write(path(), "[Vendas]\nConnectioName=Vendas\nDatabaseName=/a.fdb\n[VENDAS]\nDatabaseName=/b.fdb\n");
+        const auto loaded = RegisteredDatabases::load(path());
+        QCOMPARE(loaded.databases.size(), size_t(1));
+        QCOMPARE(loaded.databases[0].DatabaseName, QStringLiteral("/b.fdb"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegisteredDatabases)
+#include "tst_registereddatabases.moc"
