@@ -1,6 +1,7 @@
 #include "core/GridValue.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <cstdlib>
 
 namespace qm::core {
@@ -185,8 +186,15 @@ QString formatNumber(const fb::Value& value, const QLocale& locale) {
         return formatDecimal(value.as<fb::Decimal>(), 2, 2, locale);
     if (value.is<int64_t>())
         return formatDecimal(fb::Decimal{value.as<int64_t>(), 0}, 2, 2, locale);
-    if (value.is<double>())
-        return locale.toString(value.as<double>(), 'f', 2);
+    if (value.is<double>()) {
+        const double d = value.as<double>();
+        if (std::abs(d) < 9e15)
+            if (const auto exact = fb::Decimal::parse(QString::number(d, 'f', 2)))
+                return formatDecimal(*exact, 2, 2, locale);
+        QLocale grouped = locale;
+        grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+        return grouped.toString(d, 'f', 2);
+    }
     return value.toString();
 }
 
