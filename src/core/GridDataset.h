@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     const GridTableInfo& tableInfo() const { return m_table; }
     State state() const { return m_state; }
     int editRow() const { return m_editRow; }
+    // Whether the pending edit or insert has changed any value.
+    bool isModified() const {
+        return std::find(m_modified.begin(), m_modified.end(), true) != m_modified.end();
+    }
     void edit(int row);
     void insert(int row);
     // Writes the pending edit or insert (throws fb::Error and stays in that state when the server refuses).

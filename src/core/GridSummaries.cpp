@@ -159,6 +159,7 @@ GridChartData buildChartData(const GridDataset& dataset, const std::vector<int>&
     }
     for (const fb::Value& key : keys)
         chart.categories << displayText(key, locale);
+    chart.keys = keys;
     chart.values.assign(series.size(), std::vector<double>(keys.size(), 0));
     chart.labels.assign(series.size(), std::vector<QString>(keys.size()));
     for (size_t k = 0; k < keys.size(); ++k) {

@@ -39,6 +39,7 @@ fb::Value summarize(const GridDataset& dataset, const std::vector<int>& rows, in
 // levels above were fixed to drillPath), one series per floating or decimal column, summed per category.
 struct GridChartData {
     QStringList categories;
+    std::vector<fb::Value> keys;              // the value of each category
     QStringList seriesNames;                  // "DA_" + field name
     std::vector<std::vector<double>> values;  // [series][category]
     std::vector<std::vector<QString>> labels; // the exact sums, "#,##0.00"
