@@ -147,6 +147,7 @@ void GridDataset::startQuery(const QString& sql, const std::vector<fb::Value>& p
 
     beginResetModel();
     m_sql = sql;
+    m_params = params;
     m_table = table;
     m_columns = q->statement->columns();
     m_hiddenColumns = !table.table.isEmpty() && table.usesDbKey() ? 1 : 0;
@@ -169,6 +170,18 @@ void GridDataset::startQuery(const QString& sql, const std::vector<fb::Value>& p
     requestBatch();
 }
 
+void GridDataset::reopen() {
+    const QString sql = m_sql;
+    const std::vector<fb::Value> params = m_params;
+    const GridTableInfo table = m_table;
+    if (sql.isEmpty())
+        return;
+    if (!table.table.isEmpty())
+        openTable(table.table); // the key may have changed meanwhile
+    else
+        startQuery(sql, params, table);
+}
+
 void GridDataset::close() {
     stopWorker();
     if (!m_query && m_columns.empty() && m_rows.empty())
@@ -179,8 +192,6 @@ void GridDataset::close() {
     m_rows.clear();
     m_columns.clear();
     m_kinds.clear();
-    m_table = {};
-    m_sql.clear();
     m_atEnd = true;
     m_loadingAll = false;
     m_state = State::Inactive;

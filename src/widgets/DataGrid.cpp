@@ -530,7 +530,9 @@ void DataGrid::useModel() {
         m_groups.setFilterModel(&m_filter);
     if (m_view->model() != wanted) {
         const int row = currentRow();
+        QItemSelectionModel* old = m_view->selectionModel();
         m_view->setModel(wanted);
+        delete old;
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::rowChanged);
         if (widths.size() == size_t(m_view->header()->count()))
             for (size_t c = 0; c < widths.size(); ++c)

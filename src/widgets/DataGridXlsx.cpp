@@ -88,23 +88,33 @@ bool exportXlsx(const core::GridExportSource& source, const QString& fileName, Q
             case fb::Value::Kind::Double:
                 status = worksheet_write_number(ws, row, col, v.as<double>(), nullptr);
                 break;
-            case fb::Value::Kind::Date: {
-                lxw_datetime dt = dateParts(v.as<fb::Date>());
-                status = worksheet_write_datetime(ws, row, col, &dt, date);
-                break;
-            }
+            case fb::Value::Kind::Date:
+                if (v.as<fb::Date>().toQDate().year() < 1900) { // before the spreadsheet's first day
+                    status = text(v.toString());
+                    break;
+                }
+                {
+                    lxw_datetime dt = dateParts(v.as<fb::Date>());
+                    status = worksheet_write_datetime(ws, row, col, &dt, date);
+                    break;
+                }
             case fb::Value::Kind::Time: {
                 lxw_datetime dt{0, 0, 0, 0, 0, 0};
                 setTime(dt, v.as<fb::Time>());
                 status = worksheet_write_datetime(ws, row, col, &dt, time);
                 break;
             }
-            case fb::Value::Kind::Timestamp: {
-                lxw_datetime dt = dateParts(v.as<fb::Timestamp>().date);
-                setTime(dt, v.as<fb::Timestamp>().time);
-                status = worksheet_write_datetime(ws, row, col, &dt, stamp);
-                break;
-            }
+            case fb::Value::Kind::Timestamp:
+                if (v.as<fb::Timestamp>().date.toQDate().year() < 1900) {
+                    status = text(v.toString());
+                    break;
+                }
+                {
+                    lxw_datetime dt = dateParts(v.as<fb::Timestamp>().date);
+                    setTime(dt, v.as<fb::Timestamp>().time);
+                    status = worksheet_write_datetime(ws, row, col, &dt, stamp);
+                    break;
+                }
             case fb::Value::Kind::Text:
                 status = text(v.as<QString>());
                 break;

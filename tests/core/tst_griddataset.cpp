@@ -292,7 +292,8 @@ void TestGridDataset::insertDeleteAndRefresh() {
     ds.remove(0);
     ds.close();
     tr.rollback();
-    ds.openTable(QStringLiteral("T"));
+    ds.reopen();
+    QVERIFY(ds.isEditable());
     QVERIFY(ds.waitForIdle());
     QCOMPARE(ds.rowCount(), 3);
     QCOMPARE(ds.value(0, 0), fb::Value(int64_t(1)));

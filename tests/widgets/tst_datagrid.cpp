@@ -168,6 +168,20 @@ void TestDataGrid::editing() {
     QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = 'lost'")), 0);
 
+    // Leaving an edited row in the grid writes it; leaving a new row untouched drops it.
+    f.grid.setCurrentRow(1);
+    QVERIFY(model->setData(model->index(1, 1), QStringLiteral("moved")));
+    QCOMPARE(f.dataset.state(), GridDataset::State::Edit);
+    f.grid.view()->setCurrentIndex(model->index(2, 1));
+    QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = 'moved'")), 1);
+    f.trigger("btnInsert");
+    QCOMPARE(f.dataset.rowCount(), 5);
+    f.grid.view()->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
+    QCOMPARE(f.dataset.rowCount(), 4);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T")), 4);
+
     // Delete, at once and without a question.
     f.grid.setCurrentRow(0);
     f.trigger("btnDelete");
