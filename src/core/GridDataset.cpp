@@ -302,6 +302,8 @@ void GridDataset::SetGridMode(bool on) {
     m_allRowsLoaded = !on;
     if (!on)
         requestAll();
+    else
+        cancelLoad();
 }
 
 void GridDataset::cancelLoad() {
@@ -383,11 +385,18 @@ bool GridDataset::setData(const QModelIndex& index, const QVariant& input, int r
     }
     int target = row;
     if (m_state != State::Browse && m_editRow != row) {
-        try {
-            post();
-        } catch (const fb::Error& e) {
-            emit editError(e.message());
-            return false;
+        if (m_state == State::Insert && !isModified()) {
+            // A new row left untouched is dropped, not written empty.
+            if (m_editRow < target)
+                --target;
+            cancel();
+        } else {
+            try {
+                post();
+            } catch (const fb::Error& e) {
+                emit editError(e.message());
+                return false;
+            }
         }
     }
     if (m_state == State::Browse)
@@ -397,7 +406,7 @@ bool GridDataset::setData(const QModelIndex& index, const QVariant& input, int r
         m_modified[size_t(column)] = true;
     else
         m_modified[size_t(column)] = !(converted == m_rows[size_t(target)][size_t(column)]);
-    emit dataChanged(index, index);
+    emit dataChanged(this->index(target, column), this->index(target, column));
     return true;
 }
 

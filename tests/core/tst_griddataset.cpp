@@ -58,6 +58,7 @@ private slots:
     void dbKeyRows();
     void quotedMixedCaseTable();
     void sortKeepsEditRow();
+    void untouchedInsertDropped();
 };
 
 void TestGridDataset::batches_data() {
@@ -397,6 +398,27 @@ void TestGridDataset::sortKeepsEditRow() {
     QCOMPARE(ds.data(ds.index(4, 1)).toString(), QStringLiteral("zzz"));
     ds.post();
     QCOMPARE(scalar(tr, QStringLiteral("SELECT NAME FROM T WHERE ID = 1")).toString(), QStringLiteral("zzz"));
+}
+
+void TestGridDataset::untouchedInsertDropped() {
+    TestDb db;
+    fillNumbers(db, 3);
+    fb::Transaction tr(db.attachment());
+    GridDataset ds;
+    QAbstractItemModelTester tester(&ds, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ds.setTransaction(&tr);
+    ds.openTable(QStringLiteral("T"));
+    QVERIFY(ds.waitForIdle());
+    ds.insert(0);
+    QCOMPARE(ds.rowCount(), 4);
+    QVERIFY(ds.setData(ds.index(2, 1), QStringLiteral("second"))); // the row of ID 2, before the insert
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.state(), GridDataset::State::Edit);
+    QCOMPARE(ds.editRow(), 1);
+    ds.post();
+    QCOMPARE(scalar(tr, QStringLiteral("SELECT NAME FROM T WHERE ID = 2")).toString(),
+             QStringLiteral("second"));
+    QCOMPARE(scalar(tr, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestGridDataset)
