@@ -445,6 +445,7 @@ void DataGrid::setDataset(GridDataset* dataset) {
                     }),
             connect(dataset, &GridDataset::editError, this,
                     [this](const QString& message) { showError(message); }),
+            connect(dataset, &QObject::destroyed, this, &DataGrid::datasetReset),
         };
     }
     datasetReset();

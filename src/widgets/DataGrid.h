@@ -7,6 +7,7 @@
 #include "core/GridSummaries.h"
 #include "widgets/DataGridPrint.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -115,7 +116,7 @@ private:
     void sortIndicatorChanged(int column, Qt::SortOrder order);
     void rowChanged();
 
-    core::GridDataset* m_dataset = nullptr;
+    QPointer<core::GridDataset> m_dataset; // owned by the window; may go first
     const core::GridEnvironment* m_environment = nullptr;
     core::GridFilterModel m_filter;
     core::GridGroupModel m_groups;

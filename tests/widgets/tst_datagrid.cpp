@@ -47,10 +47,11 @@ struct Fixture {
     explicit Fixture(int rows, int batch = 5) {
         db.exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
                                 "AMOUNT NUMERIC(9,2), TS TIMESTAMP, GRP VARCHAR(5))"),
-                 QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                "INSERT INTO T VALUES (:I, 'n' || :I, :I * 1.25, "
-                                "TIMESTAMP '2024-01-02 03:04:05.1234', TRIM(IIF(MOD(:I, 2) = 0, 'par', 'impar'))); "
-                                "I = I + 1; END END")
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                     "INSERT INTO T VALUES (:I, 'n' || :I, :I * 1.25, "
+                     "TIMESTAMP '2024-01-02 03:04:05.1234', TRIM(IIF(MOD(:I, 2) = 0, 'par', 'impar'))); "
+                     "I = I + 1; END END")
                      .arg(rows)});
         tr = std::make_unique<fb::Transaction>(db.attachment());
         dataset.setLocale(QLocale::c());
@@ -97,6 +98,7 @@ private slots:
     void chart();
     void exports();
     void print();
+    void datasetGoesFirst();
 };
 
 void TestDataGrid::navigation() {
@@ -236,7 +238,8 @@ void TestDataGrid::filterRow() {
 void TestDataGrid::summariesAndCount() {
     Fixture f(120, 50);
     f.trigger("btnCountRec");
-    QCOMPARE(f.action("btnCountRec")->text(), QStringLiteral("50 registros")); // paged: the rows loaded so far
+    QCOMPARE(f.action("btnCountRec")->text(),
+             QStringLiteral("50 registros")); // paged: the rows loaded so far
     auto* footer = f.grid.findChild<QWidget*>(QStringLiteral("footer"));
     QVERIFY(!footer->isVisibleTo(&f.grid));
     f.trigger("spSomatorios");
@@ -371,6 +374,28 @@ void TestDataGrid::print() {
     printer.setPageLayout(layout);
     qm::widgets::printDataGrid(&printer, out);
     QVERIFY(QFile(dir->filePath(QStringLiteral("grid.pdf"))).size() > 500);
+}
+
+void TestDataGrid::datasetGoesFirst() {
+    TestDb db;
+    db.exec({QStringLiteral("CREATE TABLE X (A INTEGER)"), QStringLiteral("INSERT INTO X VALUES (1)")});
+    fb::Transaction tr(db.attachment());
+    DataGrid grid;
+    grid.showError = [](const QString&) {};
+    grid.showMessage = [](const QString&) {};
+    {
+        GridDataset dataset;
+        dataset.setTransaction(&tr);
+        grid.setDataset(&dataset);
+        dataset.open(QStringLiteral("SELECT A FROM X"));
+        QVERIFY(dataset.waitForIdle());
+        grid.setSummaryKind(qm::core::SummaryKind::Sum);
+    }
+    QVERIFY(!grid.dataset());
+    QCOMPARE(grid.view()->model()->rowCount(), 0);
+    for (const char* name : {"btnLast", "btnNext", "btnCountRec", "spSomatorios", "spGrafico", "btnInsert"})
+        grid.action(QString::fromLatin1(name))->trigger();
+    QTest::qWait(200); // the footer's timer runs without a dataset
 }
 
 QTEST_MAIN(TestDataGrid)
