@@ -13,8 +13,11 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using qm::core::GridDataset;
@@ -99,6 +102,7 @@ private slots:
     void exports();
     void print();
     void datasetGoesFirst();
+    void cancelLoadingAll();
 };
 
 void TestDataGrid::navigation() {
@@ -396,6 +400,38 @@ void TestDataGrid::datasetGoesFirst() {
     for (const char* name : {"btnLast", "btnNext", "btnCountRec", "spSomatorios", "spGrafico", "btnInsert"})
         grid.action(QString::fromLatin1(name))->trigger();
     QTest::qWait(200); // the footer's timer runs without a dataset
+}
+
+void TestDataGrid::cancelLoadingAll() {
+    TestDb db;
+    fb::Transaction tr(db.attachment());
+    GridDataset dataset;
+    dataset.setTransaction(&tr);
+    DataGrid grid;
+    grid.setDataset(&dataset);
+    dataset.open(QStringLiteral("SELECT a.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c"));
+    QVERIFY(dataset.waitForIdle());
+    // The events keep flowing while every row loads: the progress dialog's cancel stops it.
+    bool cancelled = false;
+    QTimer::singleShot(400, &grid, [&] {
+        auto* progress = grid.findChild<QProgressDialog*>(QStringLiteral("dlgLoading"));
+        if (progress) {
+            QVERIFY(progress->labelText().endsWith(QStringLiteral(" registros")));
+            if (auto* button = progress->findChild<QPushButton*>()) {
+                button->click();
+                cancelled = true;
+            }
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!grid.ensureAllRows());
+    QVERIFY(cancelled);
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(!dataset.allRowsLoaded());
+    QVERIFY(dataset.gridMode());
+    QVERIFY(dataset.loadedRows() > 100);
+    QVERIFY(dataset.fetchError().isEmpty());
 }
 
 QTEST_MAIN(TestDataGrid)
