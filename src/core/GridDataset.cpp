@@ -3,6 +3,7 @@
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -443,10 +444,28 @@ void GridDataset::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> perm(m_rows.size());
     std::iota(perm.begin(), perm.end(), 0);
-    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-        const int c = compareValues(value(a, column), value(b, column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
+    if (m_kinds[size_t(column)] == GridColumnKind::Text) {
+        // Text sorts by the locale's collation; one key per row keeps a large sort fast.
+        QCollator collator(m_locale);
+        collator.setNumericMode(true);
+        std::vector<std::optional<QCollatorSortKey>> keys;
+        keys.reserve(m_rows.size());
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const fb::Value& v = value(int(r), column);
+            keys.push_back(v.is<QString>() ? std::optional(collator.sortKey(v.as<QString>())) : std::nullopt);
+        }
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const auto& x = keys[size_t(a)];
+            const auto& y = keys[size_t(b)];
+            const int c = !x || !y ? int(bool(x)) - int(bool(y)) : x->compare(*y);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    } else {
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const int c = compareValues(value(a, column), value(b, column));
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    }
     std::vector<std::vector<fb::Value>> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newPos(m_rows.size());
