@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <variant>
 
 namespace qm::core {
 
@@ -22,6 +23,33 @@ qint64 nowMs() {
 
 // How long one server call of the worker may run before a stop request cancels it on the server.
 constexpr qint64 CancelAfterMs = 250;
+
+// The value of a number or date column as one comparable key: all values of a column have the same
+// kind (and decimals the same scale), so their keys order as the values do.
+using SortKey = std::variant<int64_t, double>;
+using SortKeyFn = SortKey (*)(const fb::Value&);
+
+SortKeyFn sortKeyOf(GridColumnKind kind) {
+    switch (kind) {
+    case GridColumnKind::Integer:
+        return [](const fb::Value& v) { return SortKey(v.as<int64_t>()); };
+    case GridColumnKind::Decimal:
+        return [](const fb::Value& v) { return SortKey(v.as<fb::Decimal>().units); };
+    case GridColumnKind::Float:
+        return [](const fb::Value& v) { return SortKey(v.as<double>()); };
+    case GridColumnKind::Date:
+        return [](const fb::Value& v) { return SortKey(int64_t(v.as<fb::Date>().days)); };
+    case GridColumnKind::Time:
+        return [](const fb::Value& v) { return SortKey(int64_t(v.as<fb::Time>().fractions)); };
+    case GridColumnKind::Timestamp:
+        return [](const fb::Value& v) {
+            const auto& t = v.as<fb::Timestamp>();
+            return SortKey(int64_t(t.date.days) * 864000000 + t.time.fractions);
+        };
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -459,6 +487,19 @@ void GridDataset::sort(int column, Qt::SortOrder order) {
             const auto& y = keys[size_t(b)];
             const int c = !x || !y ? int(bool(x)) - int(bool(y)) : x->compare(*y);
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    } else if (const auto key = sortKeyOf(m_kinds[size_t(column)])) {
+        // Numbers and dates of one column compare by one integer or double each.
+        std::vector<std::pair<bool, SortKey>> keys;
+        keys.reserve(m_rows.size());
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const fb::Value& v = value(int(r), column);
+            keys.emplace_back(!v.isNull(), v.isNull() ? SortKey{} : key(v));
+        }
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const auto& x = keys[size_t(a)];
+            const auto& y = keys[size_t(b)];
+            return order == Qt::AscendingOrder ? x < y : y < x;
         });
     } else {
         std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
