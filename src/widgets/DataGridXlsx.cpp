@@ -29,7 +29,10 @@ void setTime(lxw_datetime& dt, const fb::Time& time) {
 
 bool exportXlsx(const core::GridExportSource& source, const QString& fileName, QString& error) {
     const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
-    lxw_workbook* wb = workbook_new(path.constData());
+    // Rows are written in order: the workbook streams them to disk instead of keeping them all.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
     if (!wb) {
         error = QStringLiteral("Não foi possível criar o arquivo %1.").arg(fileName);
         return false;

@@ -352,6 +352,8 @@ void TestDataGrid::exports() {
     // 12 rows and the header; numbers are numbers, the timestamp a date number with its time.
     QVERIFY(sheet.contains(QStringLiteral("<row r=\"13\"")));
     QVERIFY(sheet.contains(QStringLiteral("<v>1.25</v>")));
+    QVERIFY(sheet.contains(QStringLiteral("<t>NAME</t>")));
+    QVERIFY(sheet.contains(QStringLiteral("<t>n12</t>")));
     QVERIFY2(sheet.contains(QStringLiteral("<v>45293.127837")), qPrintable(sheet.left(2000)));
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/styles.xml")});
     QVERIFY(unzip.waitForFinished());
