@@ -128,6 +128,15 @@ void TestDataGrid::navigation() {
     QVERIFY(f.action("btnPrior")->isEnabled());
     f.trigger("btnPrior");
     QCOMPARE(f.grid.currentRow(), 118);
+    // After the owner's commit the grid reads its rows again, paged, and returns to the position.
+    const int position = f.grid.rowPosition();
+    f.dataset.close();
+    f.tr->commit();
+    f.grid.reload(position);
+    QVERIFY(f.dataset.gridMode());
+    QVERIFY(!f.dataset.allRowsLoaded());
+    QCOMPARE(f.dataset.loadedRows(), 120); // three batches reach the position
+    QCOMPARE(f.grid.currentRow(), 118);
     f.trigger("btnFirst");
     QCOMPARE(f.grid.currentRow(), 0);
     // Before "Contar Registros" in paged mode only the loaded rows count; here all are loaded.
