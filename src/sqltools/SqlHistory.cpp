@@ -40,8 +40,8 @@ const HistoryRecord* SqlHistory::next() {
 }
 
 QString SqlHistory::detailText(const HistoryRecord& record) {
-    return QStringList{record.SQL, QString(), QStringLiteral("Statement Plan"), QStringLiteral("--------------"),
-                       record.PLAN}
+    return QStringList{record.SQL, QString(), QStringLiteral("Statement Plan"),
+                       QStringLiteral("--------------"), record.PLAN}
         .join(u'\n');
 }
 

@@ -25,9 +25,9 @@ fb::Value parameterValue(const TValores& record);
 
 // A statement whose ":NAME" parameters were turned into the "?" markers the server understands.
 struct NamedParameters {
-    QString sql;          // the text to prepare
-    QStringList names;    // the distinct names, in order of first use (one dialog row each)
-    QStringList markers;  // the name of each "?", in order
+    QString sql;         // the text to prepare
+    QStringList names;   // the distinct names, in order of first use (one dialog row each)
+    QStringList markers; // the name of each "?", in order
 };
 
 // Finds ":NAME" (and bare "?") parameters outside strings, quoted names and comments, in statements

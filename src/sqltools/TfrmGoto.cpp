@@ -42,7 +42,8 @@ void TfrmGoto::OkClick() {
     bool ok = false;
     const int line = edtNumberLine->text().trimmed().toInt(&ok);
     if (!ok) {
-        prompt::showError(this, QStringLiteral("'%1' is not a valid integer value").arg(edtNumberLine->text()));
+        prompt::showError(this,
+                          QStringLiteral("'%1' is not a valid integer value").arg(edtNumberLine->text()));
         return;
     }
     if (m_editor)

@@ -38,7 +38,8 @@ namespace prompt {
 bool askYesNo(QWidget* parent, const QString& caption, const QString& text) {
     if (promptHooks().askYesNo)
         return promptHooks().askYesNo(caption, text);
-    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void showError(QWidget* parent, const QString& text) {

@@ -1,8 +1,8 @@
 #include "fb/Error.h"
 #include "sqltools/SqlEditorSession.h"
 #include "sqltools/SqlHistory.h"
-#include "sqltools/TextSearch.h"
 #include "sqltools/TValores.h"
+#include "sqltools/TextSearch.h"
 #include "support/TestDb.h"
 
 #include <QSignalSpy>
@@ -53,12 +53,18 @@ void TestSqlEditorLogic::find_data() {
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<int>("nexts");
     QTest::addColumn<int>("start");
-    QTest::newRow("insensitive finds upper") << "x SELECT y" << "select" << false << 0 << 2;
-    QTest::newRow("sensitive finds nothing") << "x SELECT y" << "select" << true << 0 << -1;
-    QTest::newRow("next moves on") << "ab ab ab" << "ab" << false << 2 << 6;
-    QTest::newRow("next wraps to first") << "ab ab ab" << "ab" << false << 3 << 0;
-    QTest::newRow("no occurrence") << "abc" << "zz" << false << 1 << -1;
-    QTest::newRow("empty search") << "abc" << "" << false << 0 << -1;
+    QTest::newRow("insensitive finds upper") << "x SELECT y"
+                                             << "select" << false << 0 << 2;
+    QTest::newRow("sensitive finds nothing") << "x SELECT y"
+                                             << "select" << true << 0 << -1;
+    QTest::newRow("next moves on") << "ab ab ab"
+                                   << "ab" << false << 2 << 6;
+    QTest::newRow("next wraps to first") << "ab ab ab"
+                                         << "ab" << false << 3 << 0;
+    QTest::newRow("no occurrence") << "abc"
+                                   << "zz" << false << 1 << -1;
+    QTest::newRow("empty search") << "abc"
+                                  << "" << false << 0 << -1;
 }
 
 void TestSqlEditorLogic::find() {
@@ -108,15 +114,22 @@ void TestSqlEditorLogic::parameterValue_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("expected"); // canonical text of the value, or "!" for an error
-    QTest::newRow("string") << QVariant("it's") << "STRING" << "it's";
-    QTest::newRow("integer") << QVariant("  42") << "INTEGER" << "42";
-    QTest::newRow("bad integer") << QVariant("4x") << "INTEGER" << "!";
-    QTest::newRow("numeric four places") << QVariant(12.5) << "NUMERIC" << "12.5000";
-    QTest::newRow("numeric rounds") << QVariant(-0.00006) << "NUMERIC" << "-0.0001";
-    QTest::newRow("date editor text") << QVariant("31/12/2025") << "DATE" << "2025-12-31 00:00:00.0000";
+    QTest::newRow("string") << QVariant("it's") << "STRING"
+                            << "it's";
+    QTest::newRow("integer") << QVariant("  42") << "INTEGER"
+                             << "42";
+    QTest::newRow("bad integer") << QVariant("4x") << "INTEGER"
+                                 << "!";
+    QTest::newRow("numeric four places") << QVariant(12.5) << "NUMERIC"
+                                         << "12.5000";
+    QTest::newRow("numeric rounds") << QVariant(-0.00006) << "NUMERIC"
+                                    << "-0.0001";
+    QTest::newRow("date editor text") << QVariant("31/12/2025") << "DATE"
+                                      << "2025-12-31 00:00:00.0000";
     QTest::newRow("date with time") << QVariant("01/02/2024 13:14:15") << "DATE"
                                     << "2024-02-01 13:14:15.0000";
-    QTest::newRow("bad date") << QVariant("31/02/2025") << "DATE" << "!";
+    QTest::newRow("bad date") << QVariant("31/02/2025") << "DATE"
+                              << "!";
 }
 
 void TestSqlEditorLogic::parameterValue() {
@@ -139,18 +152,18 @@ void TestSqlEditorLogic::namedParameters_data() {
     QTest::newRow("select") << "SELECT * FROM T WHERE ID = :id AND NAME = :Name OR ID = :ID"
                             << "SELECT * FROM T WHERE ID = ? AND NAME = ? OR ID = ?"
                             << QStringList{"ID", "NAME"} << QStringList{"ID", "NAME", "ID"};
-    QTest::newRow("strings and comments") << "select ':a', \":b\" /* :c */ from t -- :d\nwhere x=:e"
-                                          << "select ':a', \":b\" /* :c */ from t -- :d\nwhere x=?"
-                                          << QStringList{"E"} << QStringList{"E"};
+    QTest::newRow("strings and comments")
+        << "select ':a', \":b\" /* :c */ from t -- :d\nwhere x=:e"
+        << "select ':a', \":b\" /* :c */ from t -- :d\nwhere x=?" << QStringList{"E"} << QStringList{"E"};
     QTest::newRow("question marks") << "update t set a = ? where b = ?"
-                                    << "update t set a = ? where b = ?"
-                                    << QStringList{"PARAM_1", "PARAM_2"} << QStringList{"PARAM_1", "PARAM_2"};
-    QTest::newRow("block keeps variables") << "EXECUTE BLOCK AS DECLARE x INT; BEGIN x = :x; END"
-                                           << "EXECUTE BLOCK AS DECLARE x INT; BEGIN x = :x; END"
-                                           << QStringList{} << QStringList{};
-    QTest::newRow("comment before insert") << "-- note\ninsert into t values (:v)"
-                                           << "-- note\ninsert into t values (?)" << QStringList{"V"}
-                                           << QStringList{"V"};
+                                    << "update t set a = ? where b = ?" << QStringList{"PARAM_1", "PARAM_2"}
+                                    << QStringList{"PARAM_1", "PARAM_2"};
+    QTest::newRow("block keeps variables")
+        << "EXECUTE BLOCK AS DECLARE x INT; BEGIN x = :x; END"
+        << "EXECUTE BLOCK AS DECLARE x INT; BEGIN x = :x; END" << QStringList{} << QStringList{};
+    QTest::newRow("comment before insert")
+        << "-- note\ninsert into t values (:v)"
+        << "-- note\ninsert into t values (?)" << QStringList{"V"} << QStringList{"V"};
 }
 
 void TestSqlEditorLogic::namedParameters() {
@@ -167,19 +180,32 @@ void TestSqlEditorLogic::namedParameters() {
 void TestSqlEditorLogic::kindNames_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("select") << "SELECT * FROM T" << "SELECT";
-    QTest::newRow("select for update") << "SELECT * FROM T FOR UPDATE" << "SELECT";
-    QTest::newRow("update") << "UPDATE T SET NAME = 'a'" << "UPDATE";
-    QTest::newRow("insert") << "INSERT INTO T (ID) VALUES (:ID)" << "INSERT";
-    QTest::newRow("delete") << "DELETE FROM T" << "DELETE";
-    QTest::newRow("procedure") << "EXECUTE PROCEDURE P(1)" << "EXECUTE";
-    QTest::newRow("create") << "CREATE TABLE X (A INTEGER)" << "CREATE";
-    QTest::newRow("alter") << "ALTER TABLE T ADD B INTEGER" << "CREATE";
-    QTest::newRow("drop") << "DROP TABLE T" << "CREATE";
-    QTest::newRow("set generator") << "SET GENERATOR G_ONE TO 5" << "CREATE";
-    QTest::newRow("block") << "EXECUTE BLOCK AS BEGIN END" << "EXECUTEBLOCK";
-    QTest::newRow("savepoint") << "SAVEPOINT S1" << "DESCONHECIDO";
-    QTest::newRow("commit") << "COMMIT" << "DESCONHECIDO";
+    QTest::newRow("select") << "SELECT * FROM T"
+                            << "SELECT";
+    QTest::newRow("select for update") << "SELECT * FROM T FOR UPDATE"
+                                       << "SELECT";
+    QTest::newRow("update") << "UPDATE T SET NAME = 'a'"
+                            << "UPDATE";
+    QTest::newRow("insert") << "INSERT INTO T (ID) VALUES (:ID)"
+                            << "INSERT";
+    QTest::newRow("delete") << "DELETE FROM T"
+                            << "DELETE";
+    QTest::newRow("procedure") << "EXECUTE PROCEDURE P(1)"
+                               << "EXECUTE";
+    QTest::newRow("create") << "CREATE TABLE X (A INTEGER)"
+                            << "CREATE";
+    QTest::newRow("alter") << "ALTER TABLE T ADD B INTEGER"
+                           << "CREATE";
+    QTest::newRow("drop") << "DROP TABLE T"
+                          << "CREATE";
+    QTest::newRow("set generator") << "SET GENERATOR G_ONE TO 5"
+                                   << "CREATE";
+    QTest::newRow("block") << "EXECUTE BLOCK AS BEGIN END"
+                           << "EXECUTEBLOCK";
+    QTest::newRow("savepoint") << "SAVEPOINT S1"
+                               << "DESCONHECIDO";
+    QTest::newRow("commit") << "COMMIT"
+                            << "DESCONHECIDO";
 }
 
 void TestSqlEditorLogic::kindNames() {
@@ -310,7 +336,8 @@ void TestSqlEditorLogic::history() {
     QCOMPARE(h.previous()->SQL, QString("SELECT 1")); // stays at the first
     QCOMPARE(h.next()->SQL, QString("SELECT 2"));
     QCOMPARE(current.count(), 4);
-    QCOMPARE(SqlHistory::detailText(h.record(0)), QString("SELECT 1\n\nStatement Plan\n--------------\nplan 1"));
+    QCOMPARE(SqlHistory::detailText(h.record(0)),
+             QString("SELECT 1\n\nStatement Plan\n--------------\nplan 1"));
     QCOMPARE(h.headerData(2, Qt::Horizontal).toString(), QString("Hora da Execução"));
     h.clear();
     QCOMPARE(h.add("x", "").IDHISTORICO, 0);
