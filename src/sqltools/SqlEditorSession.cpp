@@ -51,9 +51,18 @@ void SqlEditorSession::startTransaction() {
         m_transaction->start();
 }
 
+QString withoutTerminator(const QString& sql) {
+    QString text = sql;
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    if (text.endsWith(u';'))
+        text.chop(1);
+    return text;
+}
+
 StatementInfo SqlEditorSession::classify(const QString& sql) {
     StatementInfo info;
-    info.parameters = convertNamedParameters(sql);
+    info.parameters = convertNamedParameters(withoutTerminator(sql));
     m_statement.reset();
     auto statement = std::make_unique<fb::Statement>(*m_transaction);
     statement->prepare(info.parameters.sql);

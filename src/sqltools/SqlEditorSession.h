@@ -23,6 +23,9 @@ QString statementKindName(fb::StatementKind kind);
 // The "Campos da Consulta" text: the field names one per line, every line but the last ending in ",".
 QString fieldListText(const std::vector<fb::Column>& columns);
 
+// The statement as the server takes it: a ";" typed at its end (as in a script) is left out.
+QString withoutTerminator(const QString& sql);
+
 // What preparing a statement told about it.
 struct StatementInfo {
     QString kindName;

@@ -348,6 +348,10 @@ void TfrmSQLEditor::buildPages() {
     showResultsTab(false);
 }
 
+void TfrmSQLEditor::setGridEnvironment(const core::GridEnvironment* environment) {
+    cxGrid1->setEnvironment(environment);
+}
+
 QString TfrmSQLEditor::captionFor(const SqlEditorConnection& c) {
     const QString where = c.serverName.isEmpty() ? c.databasePath : c.serverName + u':' + c.databasePath;
     return QStringLiteral("Editor SQL: %1 (%2)").arg(c.connectionName, where);
@@ -561,7 +565,8 @@ void TfrmSQLEditor::SpTBXItem1Click() {
 
 void TfrmSQLEditor::classified(const StatementInfo& info, const QString& wholeText) {
     std::vector<fb::Value> values;
-    if (info.kindName != QLatin1String("EXECUTE") && !info.parameters.names.isEmpty()) {
+    // EXECUTE PROCEDURE texts are never given names, so the dialog is not shown for them.
+    if (!info.parameters.names.isEmpty()) {
         m_parameterNames = info.parameters.names;
         QList<TValores> records;
         if (!askParameterValues(this, m_parameterNames, records)) {

@@ -27,7 +27,8 @@ class QToolBar;
 
 namespace qm::core {
 class GridDataset;
-}
+class GridEnvironment;
+} // namespace qm::core
 namespace qm::widgets {
 class DataGrid;
 }
@@ -103,6 +104,9 @@ public:
     static QString captionFor(const SqlEditorConnection& connection);
     // Puts the text into the active editor and runs it, as the query builder does.
     void runSql(const QString& sql);
+
+    // The settings and messages the result grid reads (filter row and its hint).
+    void setGridEnvironment(const core::GridEnvironment* environment);
 
     // Opens the data export window for the result's columns; set by whoever provides that window.
     using ExportDataOpener =

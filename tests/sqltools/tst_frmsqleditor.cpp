@@ -33,6 +33,7 @@ private slots:
     void commitRefusedAfterSelect();
     void parameterDialog();
     void editorPages();
+    void longStatementCancelled_data();
     void longStatementCancelled();
     void planOnly();
     void historyButtons();
@@ -275,9 +276,17 @@ void TestFrmSqlEditor::editorPages() {
     QCOMPARE(m_window->spSQLButtons->actions().size(), 4); // a separator after each button
 }
 
+void TestFrmSqlEditor::longStatementCancelled_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("block")
+        << "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 5000000000) DO I = I + 1; END";
+    // The rows come through the grid's reader; the first one only after the whole count.
+    QTest::newRow("query") << "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D";
+}
+
 void TestFrmSqlEditor::longStatementCancelled() {
-    m_window->activeEditor()->setText(
-        "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 5000000000) DO I = I + 1; END");
+    QFETCH(QString, sql);
+    m_window->activeEditor()->setText(sql);
     action("SpTBXItem1")->trigger();
     QTRY_VERIFY(m_window->isRunning());
     QTest::qWait(200);
@@ -293,6 +302,7 @@ void TestFrmSqlEditor::longStatementCancelled() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
     QVERIFY2(messages().contains("cancel", Qt::CaseInsensitive), qPrintable(messages()));
     QCOMPARE(m_window->history()->count(), 1);
+    QVERIFY(!m_window->lblRunning->isVisible());
     // The transaction is still usable: run, commit.
     run("UPDATE T SET NAME = 'after' WHERE ID = 1");
     QCOMPARE(messages(), QString("Registro(s) atualizado(s) com sucesso!"));

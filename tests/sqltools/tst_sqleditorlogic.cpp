@@ -182,6 +182,10 @@ void TestSqlEditorLogic::kindNames_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("select") << "SELECT * FROM T"
                             << "SELECT";
+    QTest::newRow("select with terminator") << "SELECT * FROM T ;\n"
+                                            << "SELECT";
+    QTest::newRow("block with terminator") << "EXECUTE BLOCK AS BEGIN END;"
+                                           << "EXECUTEBLOCK";
     QTest::newRow("select for update") << "SELECT * FROM T FOR UPDATE"
                                        << "SELECT";
     QTest::newRow("update") << "UPDATE T SET NAME = 'a'"
