@@ -3,6 +3,7 @@
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <variant>
 
 namespace qm::core {
 
@@ -21,6 +23,33 @@ qint64 nowMs() {
 
 // How long one server call of the worker may run before a stop request cancels it on the server.
 constexpr qint64 CancelAfterMs = 250;
+
+// The value of a number or date column as one comparable key: all values of a column have the same
+// kind (and decimals the same scale), so their keys order as the values do.
+using SortKey = std::variant<int64_t, double>;
+using SortKeyFn = SortKey (*)(const fb::Value&);
+
+SortKeyFn sortKeyOf(GridColumnKind kind) {
+    switch (kind) {
+    case GridColumnKind::Integer:
+        return [](const fb::Value& v) { return SortKey(v.as<int64_t>()); };
+    case GridColumnKind::Decimal:
+        return [](const fb::Value& v) { return SortKey(v.as<fb::Decimal>().units); };
+    case GridColumnKind::Float:
+        return [](const fb::Value& v) { return SortKey(v.as<double>()); };
+    case GridColumnKind::Date:
+        return [](const fb::Value& v) { return SortKey(int64_t(v.as<fb::Date>().days)); };
+    case GridColumnKind::Time:
+        return [](const fb::Value& v) { return SortKey(int64_t(v.as<fb::Time>().fractions)); };
+    case GridColumnKind::Timestamp:
+        return [](const fb::Value& v) {
+            const auto& t = v.as<fb::Timestamp>();
+            return SortKey(int64_t(t.date.days) * 864000000 + t.time.fractions);
+        };
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -147,6 +176,7 @@ void GridDataset::startQuery(const QString& sql, const std::vector<fb::Value>& p
 
     beginResetModel();
     m_sql = sql;
+    m_params = params;
     m_table = table;
     m_columns = q->statement->columns();
     m_hiddenColumns = !table.table.isEmpty() && table.usesDbKey() ? 1 : 0;
@@ -169,6 +199,18 @@ void GridDataset::startQuery(const QString& sql, const std::vector<fb::Value>& p
     requestBatch();
 }
 
+void GridDataset::reopen() {
+    const QString sql = m_sql;
+    const std::vector<fb::Value> params = m_params;
+    const GridTableInfo table = m_table;
+    if (sql.isEmpty())
+        return;
+    if (!table.table.isEmpty())
+        openTable(table.table); // the key may have changed meanwhile
+    else
+        startQuery(sql, params, table);
+}
+
 void GridDataset::close() {
     stopWorker();
     if (!m_query && m_columns.empty() && m_rows.empty())
@@ -179,8 +221,6 @@ void GridDataset::close() {
     m_rows.clear();
     m_columns.clear();
     m_kinds.clear();
-    m_table = {};
-    m_sql.clear();
     m_atEnd = true;
     m_loadingAll = false;
     m_state = State::Inactive;
@@ -291,6 +331,8 @@ void GridDataset::SetGridMode(bool on) {
     m_allRowsLoaded = !on;
     if (!on)
         requestAll();
+    else
+        cancelLoad();
 }
 
 void GridDataset::cancelLoad() {
@@ -372,11 +414,18 @@ bool GridDataset::setData(const QModelIndex& index, const QVariant& input, int r
     }
     int target = row;
     if (m_state != State::Browse && m_editRow != row) {
-        try {
-            post();
-        } catch (const fb::Error& e) {
-            emit editError(e.message());
-            return false;
+        if (m_state == State::Insert && !isModified()) {
+            // A new row left untouched is dropped, not written empty.
+            if (m_editRow < target)
+                --target;
+            cancel();
+        } else {
+            try {
+                post();
+            } catch (const fb::Error& e) {
+                emit editError(e.message());
+                return false;
+            }
         }
     }
     if (m_state == State::Browse)
@@ -386,7 +435,7 @@ bool GridDataset::setData(const QModelIndex& index, const QVariant& input, int r
         m_modified[size_t(column)] = true;
     else
         m_modified[size_t(column)] = !(converted == m_rows[size_t(target)][size_t(column)]);
-    emit dataChanged(index, index);
+    emit dataChanged(this->index(target, column), this->index(target, column));
     return true;
 }
 
@@ -423,10 +472,41 @@ void GridDataset::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> perm(m_rows.size());
     std::iota(perm.begin(), perm.end(), 0);
-    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-        const int c = compareValues(value(a, column), value(b, column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
+    if (m_kinds[size_t(column)] == GridColumnKind::Text) {
+        // Text sorts by the locale's collation; one key per row keeps a large sort fast.
+        QCollator collator(m_locale);
+        collator.setNumericMode(true);
+        std::vector<std::optional<QCollatorSortKey>> keys;
+        keys.reserve(m_rows.size());
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const fb::Value& v = value(int(r), column);
+            keys.push_back(v.is<QString>() ? std::optional(collator.sortKey(v.as<QString>())) : std::nullopt);
+        }
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const auto& x = keys[size_t(a)];
+            const auto& y = keys[size_t(b)];
+            const int c = !x || !y ? int(bool(x)) - int(bool(y)) : x->compare(*y);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    } else if (const auto key = sortKeyOf(m_kinds[size_t(column)])) {
+        // Numbers and dates of one column compare by one integer or double each.
+        std::vector<std::pair<bool, SortKey>> keys;
+        keys.reserve(m_rows.size());
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const fb::Value& v = value(int(r), column);
+            keys.emplace_back(!v.isNull(), v.isNull() ? SortKey{} : key(v));
+        }
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const auto& x = keys[size_t(a)];
+            const auto& y = keys[size_t(b)];
+            return order == Qt::AscendingOrder ? x < y : y < x;
+        });
+    } else {
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            const int c = compareValues(value(a, column), value(b, column));
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    }
     std::vector<std::vector<fb::Value>> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newPos(m_rows.size());

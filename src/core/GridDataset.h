@@ -49,6 +49,9 @@ public:
     void openTable(const QString& table);
     // Stops any reading and drops the rows. Needed before the owner ends its transaction.
     void close();
+    // Opens the last query (or table) again, also after close(): the owner closes, commits or rolls back,
+    // and reopens.
+    void reopen();
     bool isOpen() const { return m_query != nullptr; }
     const QString& sql() const { return m_sql; }
 
@@ -137,6 +140,7 @@ private:
     int m_batchSize = 100;
     QLocale m_locale;
     QString m_sql;
+    std::vector<fb::Value> m_params;
     GridTableInfo m_table;
     std::vector<fb::Column> m_columns; // the visible columns
     std::vector<GridColumnKind> m_kinds;

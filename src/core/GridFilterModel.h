@@ -44,7 +44,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    GridDataset* m_dataset = nullptr;
+    QPointer<GridDataset> m_dataset;
     QMap<int, QString> m_filters;
     bool m_active = true;
 };

@@ -25,10 +25,6 @@ struct GridTableInfo {
 // Reads the primary key and the computed and NOT NULL columns of a table.
 GridTableInfo readGridTableInfo(fb::Transaction& transaction, const QString& table);
 
-// The identifier as it must be written in SQL: unquoted when it is a plain upper-case name, otherwise in
-// double quotes with inner quotes doubled.
-QString sqlIdentifier(const QString& name);
-
 // A statement text with its parameters in order; values are never written into the text.
 struct GridStatement {
     QString sql;

@@ -445,6 +445,7 @@ void DataGrid::setDataset(GridDataset* dataset) {
                     }),
             connect(dataset, &GridDataset::editError, this,
                     [this](const QString& message) { showError(message); }),
+            connect(dataset, &QObject::destroyed, this, &DataGrid::datasetReset),
         };
     }
     datasetReset();
@@ -488,7 +489,11 @@ void DataGrid::datasetReset() {
     if (m_dataset)
         for (const fb::Column& c : m_dataset->columns())
             m_groupAdd->addItem(c.alias);
-    applySummaries();
+    // Summaries stay on across reloads; their rows are loaded once the new query is open.
+    m_footer->setVisible(m_summariesOn && m_dataset && m_dataset->columnCount() > 0);
+    updateFooter();
+    if (m_summariesOn)
+        QTimer::singleShot(0, this, &DataGrid::applySummaries);
     updateFilterBox();
     updateNavigation();
 }
@@ -530,7 +535,9 @@ void DataGrid::useModel() {
         m_groups.setFilterModel(&m_filter);
     if (m_view->model() != wanted) {
         const int row = currentRow();
+        QItemSelectionModel* old = m_view->selectionModel();
         m_view->setModel(wanted);
+        delete old;
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::rowChanged);
         if (widths.size() == size_t(m_view->header()->count()))
             for (size_t c = 0; c < widths.size(); ++c)
@@ -589,6 +596,19 @@ int DataGrid::position() const {
     const std::vector<int> rows = m_groups.datasetRows();
     const auto it = std::find(rows.begin(), rows.end(), row);
     return it == rows.end() ? -1 : int(it - rows.begin());
+}
+
+void DataGrid::reload(int rowPosition) {
+    if (!m_dataset)
+        return;
+    run([this] { m_dataset->reopen(); });
+    while (m_dataset->isOpen() &&
+           (m_dataset->isFetching() || (m_filter.rowCount() <= rowPosition && m_dataset->canFetchMore()))) {
+        if (!m_dataset->isFetching())
+            m_dataset->fetchMore();
+        m_dataset->waitForIdle();
+    }
+    moveTo(std::min(rowPosition, m_filter.rowCount() - 1));
 }
 
 void DataGrid::moveTo(int pos) {

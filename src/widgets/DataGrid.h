@@ -7,6 +7,7 @@
 #include "core/GridSummaries.h"
 #include "widgets/DataGridPrint.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -72,6 +73,11 @@ public:
     void setCurrentRow(int datasetRow);
     // Dataset rows in the order the grid shows them (filtered, sorted, groups flattened).
     std::vector<int> rowsShown() const;
+    // The position of the current row among the rows shown, -1 when none.
+    int rowPosition() const { return position(); }
+    // Opens the dataset's last query again (after the owner closed it and ended its transaction) and
+    // returns to the row position, reading batches up to it. Errors are shown.
+    void reload(int rowPosition);
 
     // The exports without the file dialog.
     bool exportTo(Export format, const QString& fileName);
@@ -115,7 +121,7 @@ private:
     void sortIndicatorChanged(int column, Qt::SortOrder order);
     void rowChanged();
 
-    core::GridDataset* m_dataset = nullptr;
+    QPointer<core::GridDataset> m_dataset; // owned by the window; may go first
     const core::GridEnvironment* m_environment = nullptr;
     core::GridFilterModel m_filter;
     core::GridGroupModel m_groups;

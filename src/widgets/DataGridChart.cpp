@@ -1,8 +1,8 @@
 #include "widgets/DataGridChart.h"
 
 #include <QAreaSeries>
-#include <QBarSeries>
 #include <QBarCategoryAxis>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QBoxLayout>
 #include <QChart>

@@ -29,7 +29,10 @@ void setTime(lxw_datetime& dt, const fb::Time& time) {
 
 bool exportXlsx(const core::GridExportSource& source, const QString& fileName, QString& error) {
     const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
-    lxw_workbook* wb = workbook_new(path.constData());
+    // Rows are written in order: the workbook streams them to disk instead of keeping them all.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
     if (!wb) {
         error = QStringLiteral("Não foi possível criar o arquivo %1.").arg(fileName);
         return false;
@@ -88,23 +91,33 @@ bool exportXlsx(const core::GridExportSource& source, const QString& fileName, Q
             case fb::Value::Kind::Double:
                 status = worksheet_write_number(ws, row, col, v.as<double>(), nullptr);
                 break;
-            case fb::Value::Kind::Date: {
-                lxw_datetime dt = dateParts(v.as<fb::Date>());
-                status = worksheet_write_datetime(ws, row, col, &dt, date);
-                break;
-            }
+            case fb::Value::Kind::Date:
+                if (v.as<fb::Date>().toQDate().year() < 1900) { // before the spreadsheet's first day
+                    status = text(v.toString());
+                    break;
+                }
+                {
+                    lxw_datetime dt = dateParts(v.as<fb::Date>());
+                    status = worksheet_write_datetime(ws, row, col, &dt, date);
+                    break;
+                }
             case fb::Value::Kind::Time: {
                 lxw_datetime dt{0, 0, 0, 0, 0, 0};
                 setTime(dt, v.as<fb::Time>());
                 status = worksheet_write_datetime(ws, row, col, &dt, time);
                 break;
             }
-            case fb::Value::Kind::Timestamp: {
-                lxw_datetime dt = dateParts(v.as<fb::Timestamp>().date);
-                setTime(dt, v.as<fb::Timestamp>().time);
-                status = worksheet_write_datetime(ws, row, col, &dt, stamp);
-                break;
-            }
+            case fb::Value::Kind::Timestamp:
+                if (v.as<fb::Timestamp>().date.toQDate().year() < 1900) {
+                    status = text(v.toString());
+                    break;
+                }
+                {
+                    lxw_datetime dt = dateParts(v.as<fb::Timestamp>().date);
+                    setTime(dt, v.as<fb::Timestamp>().time);
+                    status = worksheet_write_datetime(ws, row, col, &dt, stamp);
+                    break;
+                }
             case fb::Value::Kind::Text:
                 status = text(v.as<QString>());
                 break;

@@ -58,6 +58,8 @@ private slots:
     void dbKeyRows();
     void quotedMixedCaseTable();
     void sortKeepsEditRow();
+    void untouchedInsertDropped();
+    void sortText();
 };
 
 void TestGridDataset::batches_data() {
@@ -292,7 +294,8 @@ void TestGridDataset::insertDeleteAndRefresh() {
     ds.remove(0);
     ds.close();
     tr.rollback();
-    ds.openTable(QStringLiteral("T"));
+    ds.reopen();
+    QVERIFY(ds.isEditable());
     QVERIFY(ds.waitForIdle());
     QCOMPARE(ds.rowCount(), 3);
     QCOMPARE(ds.value(0, 0), fb::Value(int64_t(1)));
@@ -396,6 +399,57 @@ void TestGridDataset::sortKeepsEditRow() {
     QCOMPARE(ds.data(ds.index(4, 1)).toString(), QStringLiteral("zzz"));
     ds.post();
     QCOMPARE(scalar(tr, QStringLiteral("SELECT NAME FROM T WHERE ID = 1")).toString(), QStringLiteral("zzz"));
+}
+
+void TestGridDataset::untouchedInsertDropped() {
+    TestDb db;
+    fillNumbers(db, 3);
+    fb::Transaction tr(db.attachment());
+    GridDataset ds;
+    QAbstractItemModelTester tester(&ds, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ds.setTransaction(&tr);
+    ds.openTable(QStringLiteral("T"));
+    QVERIFY(ds.waitForIdle());
+    ds.insert(0);
+    QCOMPARE(ds.rowCount(), 4);
+    QVERIFY(ds.setData(ds.index(2, 1), QStringLiteral("second"))); // the row of ID 2, before the insert
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.state(), GridDataset::State::Edit);
+    QCOMPARE(ds.editRow(), 1);
+    ds.post();
+    QCOMPARE(scalar(tr, QStringLiteral("SELECT NAME FROM T WHERE ID = 2")).toString(),
+             QStringLiteral("second"));
+    QCOMPARE(scalar(tr, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 3);
+}
+
+void TestGridDataset::sortText() {
+    TestDb db;
+    db.exec({QStringLiteral("CREATE TABLE W (S VARCHAR(10), N NUMERIC(5,1))"),
+             QStringLiteral("INSERT INTO W VALUES ('b', 1.5)"),
+             QStringLiteral("INSERT INTO W VALUES ('Á', -2)"),
+             QStringLiteral("INSERT INTO W VALUES ('a', 10)"),
+             QStringLiteral("INSERT INTO W VALUES (NULL, NULL)"),
+             QStringLiteral("INSERT INTO W VALUES ('n10', 9.9)"),
+             QStringLiteral("INSERT INTO W VALUES ('n9', 0)")});
+    fb::Transaction tr(db.attachment());
+    GridDataset ds;
+    QAbstractItemModelTester tester(&ds, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ds.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ds.setTransaction(&tr);
+    ds.open(QStringLiteral("SELECT * FROM W"));
+    QVERIFY(ds.waitForIdle());
+    const auto column = [&](int c) {
+        QStringList values;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            values << (ds.value(r, c).isNull() ? QStringLiteral("<null>") : ds.value(r, c).toString());
+        return values.join(u' ');
+    };
+    ds.sort(0);
+    QCOMPARE(column(0), QStringLiteral("<null> a Á b n9 n10"));
+    ds.sort(0, Qt::DescendingOrder);
+    QCOMPARE(column(0), QStringLiteral("n10 n9 b Á a <null>"));
+    ds.sort(1);
+    QCOMPARE(column(1), QStringLiteral("<null> -2.0 0.0 1.5 9.9 10.0"));
 }
 
 QTEST_GUILESS_MAIN(TestGridDataset)

@@ -13,8 +13,11 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using qm::core::GridDataset;
@@ -47,10 +50,11 @@ struct Fixture {
     explicit Fixture(int rows, int batch = 5) {
         db.exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
                                 "AMOUNT NUMERIC(9,2), TS TIMESTAMP, GRP VARCHAR(5))"),
-                 QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                "INSERT INTO T VALUES (:I, 'n' || :I, :I * 1.25, "
-                                "TIMESTAMP '2024-01-02 03:04:05.1234', TRIM(IIF(MOD(:I, 2) = 0, 'par', 'impar'))); "
-                                "I = I + 1; END END")
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                     "INSERT INTO T VALUES (:I, 'n' || :I, :I * 1.25, "
+                     "TIMESTAMP '2024-01-02 03:04:05.1234', TRIM(IIF(MOD(:I, 2) = 0, 'par', 'impar'))); "
+                     "I = I + 1; END END")
                      .arg(rows)});
         tr = std::make_unique<fb::Transaction>(db.attachment());
         dataset.setLocale(QLocale::c());
@@ -97,6 +101,8 @@ private slots:
     void chart();
     void exports();
     void print();
+    void datasetGoesFirst();
+    void cancelLoadingAll();
 };
 
 void TestDataGrid::navigation() {
@@ -121,6 +127,15 @@ void TestDataGrid::navigation() {
     QVERIFY(f.action("btnFirst")->isEnabled());
     QVERIFY(f.action("btnPrior")->isEnabled());
     f.trigger("btnPrior");
+    QCOMPARE(f.grid.currentRow(), 118);
+    // After the owner's commit the grid reads its rows again, paged, and returns to the position.
+    const int position = f.grid.rowPosition();
+    f.dataset.close();
+    f.tr->commit();
+    f.grid.reload(position);
+    QVERIFY(f.dataset.gridMode());
+    QVERIFY(!f.dataset.allRowsLoaded());
+    QCOMPARE(f.dataset.loadedRows(), 120); // three batches reach the position
     QCOMPARE(f.grid.currentRow(), 118);
     f.trigger("btnFirst");
     QCOMPARE(f.grid.currentRow(), 0);
@@ -167,6 +182,20 @@ void TestDataGrid::editing() {
     f.trigger("btnNext");
     QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = 'lost'")), 0);
+
+    // Leaving an edited row in the grid writes it; leaving a new row untouched drops it.
+    f.grid.setCurrentRow(1);
+    QVERIFY(model->setData(model->index(1, 1), QStringLiteral("moved")));
+    QCOMPARE(f.dataset.state(), GridDataset::State::Edit);
+    f.grid.view()->setCurrentIndex(model->index(2, 1));
+    QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = 'moved'")), 1);
+    f.trigger("btnInsert");
+    QCOMPARE(f.dataset.rowCount(), 5);
+    f.grid.view()->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
+    QCOMPARE(f.dataset.rowCount(), 4);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T")), 4);
 
     // Delete, at once and without a question.
     f.grid.setCurrentRow(0);
@@ -222,7 +251,8 @@ void TestDataGrid::filterRow() {
 void TestDataGrid::summariesAndCount() {
     Fixture f(120, 50);
     f.trigger("btnCountRec");
-    QCOMPARE(f.action("btnCountRec")->text(), QStringLiteral("50 registros")); // paged: the rows loaded so far
+    QCOMPARE(f.action("btnCountRec")->text(),
+             QStringLiteral("50 registros")); // paged: the rows loaded so far
     auto* footer = f.grid.findChild<QWidget*>(QStringLiteral("footer"));
     QVERIFY(!footer->isVisibleTo(&f.grid));
     f.trigger("spSomatorios");
@@ -331,6 +361,8 @@ void TestDataGrid::exports() {
     // 12 rows and the header; numbers are numbers, the timestamp a date number with its time.
     QVERIFY(sheet.contains(QStringLiteral("<row r=\"13\"")));
     QVERIFY(sheet.contains(QStringLiteral("<v>1.25</v>")));
+    QVERIFY(sheet.contains(QStringLiteral("<t>NAME</t>")));
+    QVERIFY(sheet.contains(QStringLiteral("<t>n12</t>")));
     QVERIFY2(sheet.contains(QStringLiteral("<v>45293.127837")), qPrintable(sheet.left(2000)));
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/styles.xml")});
     QVERIFY(unzip.waitForFinished());
@@ -357,6 +389,60 @@ void TestDataGrid::print() {
     printer.setPageLayout(layout);
     qm::widgets::printDataGrid(&printer, out);
     QVERIFY(QFile(dir->filePath(QStringLiteral("grid.pdf"))).size() > 500);
+}
+
+void TestDataGrid::datasetGoesFirst() {
+    TestDb db;
+    db.exec({QStringLiteral("CREATE TABLE X (A INTEGER)"), QStringLiteral("INSERT INTO X VALUES (1)")});
+    fb::Transaction tr(db.attachment());
+    DataGrid grid;
+    grid.showError = [](const QString&) {};
+    grid.showMessage = [](const QString&) {};
+    {
+        GridDataset dataset;
+        dataset.setTransaction(&tr);
+        grid.setDataset(&dataset);
+        dataset.open(QStringLiteral("SELECT A FROM X"));
+        QVERIFY(dataset.waitForIdle());
+        grid.setSummaryKind(qm::core::SummaryKind::Sum);
+    }
+    QVERIFY(!grid.dataset());
+    QCOMPARE(grid.view()->model()->rowCount(), 0);
+    for (const char* name : {"btnLast", "btnNext", "btnCountRec", "spSomatorios", "spGrafico", "btnInsert"})
+        grid.action(QString::fromLatin1(name))->trigger();
+    QTest::qWait(200); // the footer's timer runs without a dataset
+}
+
+void TestDataGrid::cancelLoadingAll() {
+    TestDb db;
+    fb::Transaction tr(db.attachment());
+    GridDataset dataset;
+    dataset.setTransaction(&tr);
+    DataGrid grid;
+    grid.setDataset(&dataset);
+    dataset.open(QStringLiteral("SELECT a.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c"));
+    QVERIFY(dataset.waitForIdle());
+    // The events keep flowing while every row loads: the progress dialog's cancel stops it.
+    bool cancelled = false;
+    QTimer::singleShot(400, &grid, [&] {
+        auto* progress = grid.findChild<QProgressDialog*>(QStringLiteral("dlgLoading"));
+        if (progress) {
+            QVERIFY(progress->labelText().endsWith(QStringLiteral(" registros")));
+            if (auto* button = progress->findChild<QPushButton*>()) {
+                button->click();
+                cancelled = true;
+            }
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!grid.ensureAllRows());
+    QVERIFY(cancelled);
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(!dataset.allRowsLoaded());
+    QVERIFY(dataset.gridMode());
+    QVERIFY(dataset.loadedRows() > 100);
+    QVERIFY(dataset.fetchError().isEmpty());
 }
 
 QTEST_MAIN(TestDataGrid)
