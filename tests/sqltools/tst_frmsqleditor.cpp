@@ -130,6 +130,13 @@ void TestFrmSqlEditor::kindMessages_data() {
                                << "------ Resultado da execução do procedimento -------\nDOUBLED = 8";
     QTest::newRow("block") << "EXECUTE BLOCK AS BEGIN UPDATE T SET NAME = 'b'; END"
                            << "SQL Executado com Sucesso!";
+    // The server tells INSERT ... RETURNING as a procedure call; its outputs are listed alike.
+    QTest::newRow("returning") << "INSERT INTO T VALUES (5, 'five') RETURNING ID"
+                               << "------ Resultado da execução do procedimento -------\nID = 5";
+    QTest::newRow("savepoint") << "SAVEPOINT S1"
+                               << "SQL Executado com Sucesso!";
+    QTest::newRow("commit typed") << "COMMIT"
+                                  << "COMMIT e ROLLBACK";
     QTest::newRow("unknown") << "SELEKT 1"
                              << "Dynamic SQL Error";
     QTest::newRow("failed execute") << "INSERT INTO T VALUES (1, 'dup')"
