@@ -60,7 +60,27 @@ QString withoutTerminator(const QString& sql) {
     return text;
 }
 
+namespace {
+
+// Marks the session busy while a server call of the user's statement runs.
+class BusyGuard {
+public:
+    explicit BusyGuard(std::atomic<bool>& busy) : m_busy(busy) { m_busy = true; }
+    ~BusyGuard() { m_busy = false; }
+
+private:
+    std::atomic<bool>& m_busy;
+};
+
+} // namespace
+
+void SqlEditorSession::cancel() const {
+    if (m_busy)
+        m_attachment.cancelOperation();
+}
+
 StatementInfo SqlEditorSession::classify(const QString& sql) {
+    BusyGuard busy(m_busy);
     StatementInfo info;
     info.parameters = convertNamedParameters(withoutTerminator(sql));
     m_statement.reset();
@@ -87,6 +107,7 @@ QStringList SqlEditorSession::execute(const StatementInfo& info, const std::vect
     if (!m_statement)
         throw fb::Error(QStringLiteral("No statement was prepared"));
     using K = fb::StatementKind;
+    BusyGuard busy(m_busy);
     if (info.kind == K::TransactionControl)
         throw fb::Error(QStringLiteral("COMMIT e ROLLBACK não são executados pelo editor: use \"Gravar "
                                        "Transação\" ou \"Cancelar Transação\"."));

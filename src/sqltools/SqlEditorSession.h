@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -63,8 +64,11 @@ public:
     bool commit();
     bool rollback();
 
-    // Asks the server to stop what runs on the attachment now.
-    void cancel() const { m_attachment.cancelOperation(); }
+    // Asks the server to stop the statement classify() or execute() is running now. Nothing is sent
+    // when none runs, so that a late request cannot stop the next statement.
+    void cancel() const;
+    // Asks the server to stop whatever runs on the attachment (the grid's reading, too).
+    void cancelAny() const { m_attachment.cancelOperation(); }
 
     // Tables, views, procedures, user triggers and generators, trimmed, sorted by name.
     QStringList readObjectNames();
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<fb::Statement> m_statement;
     bool m_lastRunWasQuery = false;
+    std::atomic<bool> m_busy = false;
     mutable QMutex m_columnsMutex;
     QHash<QString, QStringList> m_columns;
 };

@@ -647,7 +647,11 @@ void TfrmSQLEditor::spPrepareSQLClick() {
 }
 
 void TfrmSQLEditor::spCancelRunClick() {
-    if (m_running && m_session)
+    if (!m_running || !m_session)
+        return;
+    if (m_dataset->isFetching())
+        m_session->cancelAny();
+    else
         m_session->cancel();
 }
 
@@ -729,7 +733,9 @@ void TfrmSQLEditor::exportData() {
 
 void TfrmSQLEditor::stopRunningWork() {
     m_fetchWatch->stop();
-    if (m_session && ((m_job && m_job->isRunning()) || m_dataset->isFetching()))
+    if (m_session && m_dataset->isFetching())
+        m_session->cancelAny();
+    else if (m_session && m_job && m_job->isRunning())
         m_session->cancel();
     if (m_job)
         m_job->wait();

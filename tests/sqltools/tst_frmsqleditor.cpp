@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,7 @@ private slots:
     void editorPages();
     void longStatementCancelled_data();
     void longStatementCancelled();
+    void closingWhileRunning();
     void planOnly();
     void historyButtons();
     void openAndSave();
@@ -315,6 +317,29 @@ void TestFrmSqlEditor::longStatementCancelled() {
     QCOMPARE(messages(), QString("Registro(s) atualizado(s) com sucesso!"));
     action("SpTBXItem3")->trigger();
     QCOMPARE(committedName(), QString("after"));
+}
+
+void TestFrmSqlEditor::closingWhileRunning() {
+    // Closing stops the statement and the window goes without waiting for it to end.
+    for (const char* sql :
+         {"EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 5000000000) DO I = I + 1; END",
+          "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"}) {
+        m_window->activeEditor()->setText(sql);
+        action("SpTBXItem1")->trigger();
+        QTest::qWait(300);
+        QVERIFY(m_window->isRunning());
+        QElapsedTimer timer;
+        timer.start();
+        m_window.reset();
+        QVERIFY(timer.elapsed() < 10000);
+        m_window = std::make_unique<TfrmSQLEditor>();
+        m_window->setConnection({m_db->path(), {}, "SYSDBA", {}, {}, "Teste"});
+    }
+    run("SELECT NAME FROM T WHERE ID = 1");
+    QTRY_COMPARE(m_window->result()->rowCount(), 1);
+    QCOMPARE(m_window->windowTitle(), QString("Editor SQL: Teste (%1)").arg(m_db->path()));
+    QCOMPARE(TfrmSQLEditor::captionFor({"/d/x.fdb", "srv", {}, {}, {}, "X"}),
+             QString("Editor SQL: X (srv:/d/x.fdb)"));
 }
 
 void TestFrmSqlEditor::planOnly() {
