@@ -1,4 +1,5 @@
 #include "core/GridDataset.h"
+#include "fb/Error.h"
 #include "fb/Statement.h"
 #include "sqltools/TfrmGoto.h"
 #include "sqltools/TfrmParametroConsulta.h"
@@ -37,6 +38,7 @@ private slots:
     void longStatementCancelled_data();
     void longStatementCancelled();
     void closingWhileRunning();
+    void throughTheServer();
     void planOnly();
     void historyButtons();
     void openAndSave();
@@ -340,6 +342,36 @@ void TestFrmSqlEditor::closingWhileRunning() {
     QCOMPARE(m_window->windowTitle(), QString("Editor SQL: Teste (%1)").arg(m_db->path()));
     QCOMPARE(TfrmSQLEditor::captionFor({"/d/x.fdb", "srv", {}, {}, {}, "X"}),
              QString("Editor SQL: X (srv:/d/x.fdb)"));
+}
+
+void TestFrmSqlEditor::throughTheServer() {
+    const auto server = qm::test::TestServer::fromEnvironment();
+    if (!server.available())
+        QSKIP("QM_TEST_SERVER is not set");
+    m_window.reset();
+    m_db->detach();
+    m_window = std::make_unique<TfrmSQLEditor>();
+    m_window->setConnection({m_db->path(), server.host, server.user, server.password, {}, "Remoto"});
+    QCOMPARE(m_window->windowTitle(), QString("Editor SQL: Remoto (%1:%2)").arg(server.host, m_db->path()));
+    run("UPDATE T SET NAME = 'remote' WHERE ID = 1");
+    QCOMPARE(messages(), QString("Registro(s) atualizado(s) com sucesso!"));
+    action("SpTBXItem3")->trigger();
+    m_window->activeEditor()->setText(
+        "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 5000000000) DO I = I + 1; END");
+    action("SpTBXItem1")->trigger();
+    QTest::qWait(300);
+    action("spCancelRun")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
+    QVERIFY2(messages().contains("cancel", Qt::CaseInsensitive), qPrintable(messages()));
+    run("SELECT NAME FROM T WHERE ID = 1");
+    QTRY_COMPARE(m_window->result()->rowCount(), 1);
+    QCOMPARE(m_window->result()->value(0, 0).toString(), QString("remote"));
+    m_window.reset();
+    // A wrong password is the server's error.
+    auto refused = std::make_unique<TfrmSQLEditor>();
+    QVERIFY_THROWS_EXCEPTION(
+        fb::Error, refused->setConnection(
+                       {m_db->path(), server.host, server.user, server.password + "x", {}, "Remoto"}));
 }
 
 void TestFrmSqlEditor::planOnly() {

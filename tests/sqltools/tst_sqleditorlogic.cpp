@@ -1,6 +1,7 @@
 #include "fb/Error.h"
 #include "sqltools/SqlEditorSession.h"
 #include "sqltools/SqlHistory.h"
+#include "sqltools/TCampos.h"
 #include "sqltools/TValores.h"
 #include "sqltools/TextSearch.h"
 #include "support/TestDb.h"
@@ -32,6 +33,7 @@ private slots:
     void objectNames();
     void backgroundErrorAndCancel();
     void history();
+    void exportDescriptors();
 
 private:
     std::unique_ptr<qm::test::TestDb> m_db;
@@ -345,6 +347,24 @@ void TestSqlEditorLogic::history() {
     QCOMPARE(h.headerData(2, Qt::Horizontal).toString(), QString("Hora da Execução"));
     h.clear();
     QCOMPARE(h.add("x", "").IDHISTORICO, 0);
+}
+
+void TestSqlEditorLogic::exportDescriptors() {
+    fb::Transaction tr(m_db->attachment());
+    fb::Statement st(tr);
+    st.prepare("SELECT ID, NAME, PRICE, BORN, CAST(1 AS DOUBLE PRECISION) AS D FROM T");
+    const std::vector<TCampos> d = resultColumnDescriptors(st.columns());
+    QCOMPARE(d.size(), size_t(5));
+    QCOMPARE(d[0].fieldType, QString("INTEGER"));
+    QCOMPARE(d[0].tableName, QString("T"));
+    QCOMPARE(d[1].fieldType, QString("VARCHAR"));
+    QCOMPARE(d[1].size, 20);
+    QCOMPARE(d[2].fieldType, QString("NUMERIC"));
+    QCOMPARE(d[2].scale, 4);
+    QCOMPARE(d[3].fieldType, QString("DATE"));
+    QCOMPARE(d[4].fieldName, QString("D"));
+    QCOMPARE(d[4].fieldType, QString("DOUBLE PRECISION"));
+    QCOMPARE(fieldListText(st.columns()), QString("ID,\nNAME,\nPRICE,\nBORN,\nD"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlEditorLogic)
