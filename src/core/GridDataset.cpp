@@ -69,11 +69,9 @@ struct GridQuery {
 // Lives in the dataset's thread; the tasks it runs read rows and post them back to the dataset.
 class GridFetchWorker : public QObject {
 public:
-    using RowBlock = std::shared_ptr<std::vector<std::vector<fb::Value>>>;
-
     static void run(GridDataset* dataset, const std::shared_ptr<GridQuery>& q, int max) {
         const bool all = max < 0;
-        auto block = std::make_shared<std::vector<std::vector<fb::Value>>>();
+        auto block = std::make_shared<std::vector<GridRow>>();
         const auto post = [&](bool atEnd, bool finished) {
             QMetaObject::invokeMethod(
                 dataset,
@@ -106,10 +104,10 @@ public:
                     atEnd = true;
                     break;
                 }
-                block->push_back(q->statement->row());
+                block->emplace_back(q->statement->row());
                 if (all && (block->size() >= 10000 || sinceLastPost.elapsed() > 150)) {
                     post(false, false);
-                    block = std::make_shared<std::vector<std::vector<fb::Value>>>();
+                    block = std::make_shared<std::vector<GridRow>>();
                     sinceLastPost.restart();
                 }
             }
@@ -277,8 +275,7 @@ void GridDataset::requestAll() {
         m_worker, [this, q] { GridFetchWorker::run(this, q, -1); }, Qt::QueuedConnection);
 }
 
-void GridDataset::receiveRows(int generation, std::vector<std::vector<fb::Value>> rows, bool atEnd,
-                              bool finished) {
+void GridDataset::receiveRows(int generation, std::vector<GridRow> rows, bool atEnd, bool finished) {
     if (generation != m_generation)
         return; // a batch of a query that was replaced
     if (!rows.empty()) {
@@ -363,10 +360,10 @@ bool GridDataset::waitForIdle(int msecs) {
     return m_tasks == 0;
 }
 
-const fb::Value& GridDataset::value(int row, int column) const {
+fb::Value GridDataset::value(int row, int column) const {
     if (row == m_editRow && m_state != State::Browse)
         return m_buffer[size_t(column)];
-    return m_rows[size_t(row)][size_t(column)];
+    return m_rows[size_t(row)].value(column);
 }
 
 int GridDataset::rowCount(const QModelIndex& parent) const {
@@ -434,7 +431,7 @@ bool GridDataset::setData(const QModelIndex& index, const QVariant& input, int r
     if (m_state == State::Insert)
         m_modified[size_t(column)] = true;
     else
-        m_modified[size_t(column)] = !(converted == m_rows[size_t(target)][size_t(column)]);
+        m_modified[size_t(column)] = !(converted == m_rows[size_t(target)].value(column));
     emit dataChanged(this->index(target, column), this->index(target, column));
     return true;
 }
@@ -507,7 +504,7 @@ void GridDataset::sort(int column, Qt::SortOrder order) {
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
         });
     }
-    std::vector<std::vector<fb::Value>> sorted;
+    std::vector<GridRow> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newPos(m_rows.size());
     for (size_t i = 0; i < perm.size(); ++i) {
@@ -548,7 +545,7 @@ void GridDataset::edit(int row) {
             --row;
     }
     m_editRow = row;
-    m_buffer = m_rows[size_t(row)];
+    m_buffer = m_rows[size_t(row)].values();
     m_modified.assign(m_columns.size(), false);
     setState(State::Edit);
 }
@@ -560,10 +557,10 @@ void GridDataset::insert(int row) {
         cancel();
     row = std::clamp(row, 0, int(m_rows.size()));
     beginInsertRows({}, row, row);
-    m_rows.insert(m_rows.begin() + row, std::vector<fb::Value>(m_columns.size() + size_t(m_hiddenColumns)));
+    m_buffer.assign(m_columns.size() + size_t(m_hiddenColumns), fb::Value());
+    m_rows.insert(m_rows.begin() + row, GridRow(m_buffer));
     endInsertRows();
     m_editRow = row;
-    m_buffer = m_rows[size_t(row)];
     m_modified.assign(m_columns.size(), false);
     setState(State::Insert);
 }
@@ -641,7 +638,8 @@ void GridDataset::post() {
             return;
         }
         fb::AffectedRows affected;
-        run(gridUpdate(m_table.table, names, m_buffer, m_modified, keyNames, keyValues(m_rows[size_t(row)])),
+        run(gridUpdate(m_table.table, names, m_buffer, m_modified, keyNames,
+                       keyValues(m_rows[size_t(row)].values())),
             &affected);
         if (affected.updated != 1)
             throw fb::Error(
@@ -649,16 +647,16 @@ void GridDataset::post() {
                     .arg(affected.updated));
         key = keyValues(m_buffer);
         if (m_table.usesDbKey())
-            key = keyValues(m_rows[size_t(row)]);
+            key = keyValues(m_rows[size_t(row)].values());
     } else {
         run(gridInsert(m_table.table, names, m_buffer, m_modified, keyNames), nullptr, &key);
     }
-    m_rows[size_t(row)] = m_buffer;
+    m_rows[size_t(row)] = GridRow(m_buffer);
+    const size_t width = m_buffer.size();
     setState(State::Browse);
     std::vector<fb::Value> fresh;
-    if (key.size() == size_t(keyNames.size()) && readRow(key, fresh) &&
-        fresh.size() == m_rows[size_t(row)].size())
-        m_rows[size_t(row)] = std::move(fresh);
+    if (key.size() == size_t(keyNames.size()) && readRow(key, fresh) && fresh.size() == width)
+        m_rows[size_t(row)] = GridRow(fresh);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -677,7 +675,7 @@ void GridDataset::remove(int row) {
     }
     fb::AffectedRows affected;
     run(gridDelete(m_table.table, m_table.usesDbKey() ? QStringList{DbKeyName} : m_table.keyColumns,
-                   keyValues(m_rows[size_t(row)])),
+                   keyValues(m_rows[size_t(row)].values())),
         &affected);
     if (affected.deleted != 1)
         throw fb::Error(
@@ -698,8 +696,8 @@ void GridDataset::refreshRow(int row) {
             return;
     }
     std::vector<fb::Value> fresh;
-    if (readRow(keyValues(m_rows[size_t(row)]), fresh)) {
-        m_rows[size_t(row)] = std::move(fresh);
+    if (readRow(keyValues(m_rows[size_t(row)].values()), fresh)) {
+        m_rows[size_t(row)] = GridRow(fresh);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     } else {
         if (m_editRow > row)

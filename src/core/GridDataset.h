@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GridRow.h"
 #include "core/GridSql.h"
 #include "core/GridValue.h"
 #include "fb/Attachment.h"
@@ -94,7 +95,7 @@ public:
 
     const std::vector<fb::Column>& columns() const { return m_columns; }
     GridColumnKind columnKind(int column) const { return m_kinds[size_t(column)]; }
-    const fb::Value& value(int row, int column) const;
+    fb::Value value(int row, int column) const;
     int loadedRows() const { return int(m_rows.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -122,7 +123,7 @@ private:
     void startQuery(const QString& sql, const std::vector<fb::Value>& params, const GridTableInfo& table);
     void requestBatch();
     void requestAll();
-    void receiveRows(int generation, std::vector<std::vector<fb::Value>> rows, bool atEnd, bool loadingAll);
+    void receiveRows(int generation, std::vector<GridRow> rows, bool atEnd, bool finished);
     void receiveError(int generation, const QString& message, bool cancelled);
     void stopWorker();
     std::vector<fb::Value> keyValues(const std::vector<fb::Value>& row) const;
@@ -145,7 +146,7 @@ private:
     std::vector<fb::Column> m_columns; // the visible columns
     std::vector<GridColumnKind> m_kinds;
     int m_hiddenColumns = 0; // RDB$DB_KEY at the end of each row
-    std::vector<std::vector<fb::Value>> m_rows;
+    std::vector<GridRow> m_rows;
     bool m_gridMode = true;
     bool m_allRowsLoaded = false;
     bool m_atEnd = true;

@@ -18,7 +18,7 @@ struct GridExportSource {
     int columnCount() const { return dataset ? dataset->columnCount() : 0; }
     QString header(int column) const { return dataset->columns()[size_t(column)].alias; }
     GridColumnKind kind(int column) const { return dataset->columnKind(column); }
-    const fb::Value& value(int row, int column) const { return dataset->value(rows[size_t(row)], column); }
+    fb::Value value(int row, int column) const { return dataset->value(rows[size_t(row)], column); }
 };
 
 // Each writer returns false and fills error when the file cannot be written. Values keep all they hold:

@@ -213,7 +213,7 @@ QVariant GridGroupModel::data(const QModelIndex& index, int role) const {
         return true;
     GridDataset* ds = m_filter->dataset();
     const int column = index.column();
-    if (role == Qt::DisplayRole) {
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && column == 0)) {
         if (column == 0) {
             const int grouped = m_groupColumns[size_t(n->level)];
             return ds->columns()[size_t(grouped)].alias + QStringLiteral(" : ") +

@@ -227,6 +227,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     });
 
     m_filter.setDynamicSortFilter(false);
+    connect(&m_groups, &QAbstractItemModel::modelReset, this, &DataGrid::spanGroupRows);
     buildToolBar();
     useModel();
     updateNavigation();
@@ -548,6 +549,7 @@ void DataGrid::useModel() {
     if (!grouped)
         m_groups.setFilterModel(nullptr);
     m_view->setRootIsDecorated(grouped);
+    spanGroupRows();
     m_filterRow->relayout();
     m_footer->relayout();
 }
@@ -795,6 +797,25 @@ void DataGrid::setGroupColumns(const std::vector<int>& columns) {
             showGridView();
         else
             refreshChart();
+    }
+}
+
+void DataGrid::spanGroupRows() {
+    // Without group footers a group row's text takes the whole row; with them, its cells hold the sums.
+    if (m_view->model() != &m_groups)
+        return;
+    const bool span = m_groups.summaryKind() == SummaryKind::None;
+    std::vector<QModelIndex> stack{QModelIndex()};
+    while (!stack.empty()) {
+        const QModelIndex parent = stack.back();
+        stack.pop_back();
+        for (int r = 0; r < m_groups.rowCount(parent); ++r) {
+            const QModelIndex index = m_groups.index(r, 0, parent);
+            if (!index.data(core::GridGroupModel::IsGroupRole).toBool())
+                break; // the rows of a group are all data rows
+            m_view->setFirstColumnSpanned(r, parent, span);
+            stack.push_back(index);
+        }
     }
 }
 

@@ -112,6 +112,7 @@ private:
     void toggleSummaries(bool checked);
     void chooseSummary(core::SummaryKind kind);
     void applySummaries();
+    void spanGroupRows();
     void showGridView();
     void showChartView();
     void refreshChart();

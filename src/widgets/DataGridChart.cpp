@@ -87,6 +87,7 @@ void DataGridChart::rebuild() {
                                        : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
         for (qsizetype s = 0; s < d.seriesNames.size(); ++s) {
             auto* set = new QBarSet(d.seriesNames[s]);
+            set->setLabelColor(palette().color(QPalette::WindowText));
             for (double v : d.values[size_t(s)])
                 set->append(v);
             bars->append(set);
@@ -104,6 +105,7 @@ void DataGridChart::rebuild() {
         chart->addAxis(values, kind == Diagram::Column ? Qt::AlignLeft : Qt::AlignBottom);
         bars->attachAxis(categories);
         bars->attachAxis(values);
+        values->setMax(values->max() * 1.1); // room for the captions outside the bars
     } else {
         auto* categories = new QBarCategoryAxis;
         categories->append(d.categories);

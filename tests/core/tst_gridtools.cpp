@@ -1,6 +1,7 @@
 #include "core/GridExport.h"
 #include "core/GridFilterModel.h"
 #include "core/GridGroupModel.h"
+#include "core/GridRow.h"
 #include "core/GridSummaries.h"
 #include "support/TestDb.h"
 
@@ -28,6 +29,7 @@ private slots:
     void grouping();
     void chartData();
     void exports();
+    void compactRows();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -268,6 +270,32 @@ void TestGridTools::exports() {
 
     QVERIFY(!exportCsv(source, dir->filePath(QStringLiteral("missing/dir/out.txt")), error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestGridTools::compactRows() {
+    const std::vector<fb::Value> values{
+        fb::Value(),
+        fb::Value(true),
+        fb::Value(int64_t(-9223372036854775807LL - 1)),
+        fb::Value(fb::Decimal{-123456789012345678LL, -18}),
+        fb::Value(0.1),
+        fb::Value(fb::Date{-678575}),
+        fb::Value(fb::Time{863999999}),
+        fb::Value(fb::Timestamp{fb::Date{60000}, fb::Time{12345}}),
+        fb::Value(QString()),
+        fb::Value(QStringLiteral("ação — \u00e9 \"x\"")),
+        fb::Value(QByteArray("\0\1\2", 3)),
+        fb::Value(QString(70000, u'é')),
+    };
+    const qm::core::GridRow row(values);
+    QCOMPARE(row.columnCount(), int(values.size()));
+    QVERIFY(row.values() == values);
+    for (int c = 0; c < int(values.size()); ++c) {
+        QVERIFY2(row.value(c) == values[size_t(c)], qPrintable(QString::number(c)));
+        QCOMPARE(row.isNull(c), c == 0);
+    }
+    QVERIFY(row.value(int(values.size())).isNull()); // past the end: NULL
+    QVERIFY(qm::core::GridRow(std::vector<fb::Value>()).values().empty());
 }
 
 QTEST_GUILESS_MAIN(TestGridTools)
