@@ -1,3 +1,4 @@
+#include "cli/CompareCommand.h"
 #include "cli/QueryCommand.h"
 
 #include <QStringList>
@@ -7,7 +8,7 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage:\n%s", qm::cli::QueryUsage);
+    std::fprintf(stderr, "usage:\n%s%s", qm::cli::QueryUsage, qm::cli::CompareUsage);
 }
 
 } // namespace
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         words << QString::fromLocal8Bit(argv[i]);
     if (std::strcmp(argv[1], "query") == 0)
         return qm::cli::runQuery(words);
+    if (std::strcmp(argv[1], "compare") == 0)
+        return qm::cli::runCompare(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
     printUsage();
     return 2;

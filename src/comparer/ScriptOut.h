@@ -11,6 +11,7 @@ namespace qm::comparer {
 namespace out {
 enum Type : int {
     Connect = 0,
+    Reconnect = 1,
     SetAutoDdl = 3,
     Sql = 6,
     Comment = 7,
@@ -71,6 +72,8 @@ class ScriptOut {
 public:
     virtual ~ScriptOut() = default;
     virtual void add(const OutStatement& statement) = 0;
+    virtual void insert(int index, const OutStatement& statement) = 0;
+    virtual int count() const = 0;
     virtual void clear() = 0;
 
     void add(const QString& text, int type, int action = out::NoAction, int kind = out::NoKind,
@@ -85,6 +88,10 @@ public:
 class ScriptBuffer : public ScriptOut {
 public:
     void add(const OutStatement& statement) override { m_statements.push_back(statement); }
+    void insert(int index, const OutStatement& statement) override {
+        m_statements.insert(m_statements.begin() + index, statement);
+    }
+    int count() const override { return int(m_statements.size()); }
     void clear() override { m_statements.clear(); }
     const std::vector<OutStatement>& statements() const { return m_statements; }
     // True when anything besides comments and the header statements is in the list.

@@ -85,7 +85,7 @@ void TTblData::createPrerequisites() {
     withoutComputed = true;
     for (auto& c : columns)
         if (!c->isComputed())
-            c->createPrerequisites();
+            c->TDbObj::createPrerequisites();
     TDbObj::createPrerequisites();
 }
 
@@ -153,8 +153,9 @@ QString TPrcData::head(const QString& verb) const {
 }
 
 bool TPrcData::isEmptyBody() const {
-    QString s = source.simplified();
-    return s.compare(QStringLiteral("BEGIN EXIT; END"), Qt::CaseInsensitive) == 0;
+    const QString s = source.simplified();
+    return s.compare(QStringLiteral("BEGIN EXIT; END"), Qt::CaseInsensitive) == 0 ||
+           s.compare(QStringLiteral("BEGIN SUSPEND; END"), Qt::CaseInsensitive) == 0;
 }
 
 QString TPrcData::createText() const {
@@ -162,7 +163,10 @@ QString TPrcData::createText() const {
 }
 
 QString TPrcData::emptyText(const QString& verb) const {
-    return head(verb) + QStringLiteral(" BEGIN EXIT; END");
+    // A procedure with output parameters stays selectable while empty, so that procedures selecting
+    // from it compile.
+    return head(verb) +
+           (outputs.empty() ? QStringLiteral(" BEGIN EXIT; END") : QStringLiteral(" BEGIN SUSPEND; END"));
 }
 
 QString TPrcData::alterText() const {

@@ -86,46 +86,95 @@ void TDbObj::createPrerequisites() {
 }
 
 void TDbObj::createWithDependencies() {
+    // A cycle of prerequisites ends here: the object is already on its way.
+    if (m_creating)
+        return;
+    m_creating = true;
     createPrerequisites();
+    m_creating = false;
     if (!present) {
         addCreateStatement(creatingText(), createType(), out::Create);
         setPresent(true);
+        if (kind == DbKind::View)
+            static_cast<TRelation*>(this)->setColumnsPresent(true);
         if (owner->has(TCompareObject::coDescription) && !description.isEmpty())
             addDescriptionStatement();
     }
     afterCreate();
 }
 
-void TDbObj::handleDependentsBeforeDrop() {
-    for (auto& d : usedBy) {
-        if (!d.active || !d.obj || !d.obj->present)
-            continue;
-        TDbObj* user = d.obj;
-        switch (user->kind) {
-        case DbKind::Procedure:
-            static_cast<TPrcData*>(user)->addEmptyBody();
-            break;
-        case DbKind::Trigger:
-            static_cast<TTrgData*>(user)->addEmptyBody(out::EmptyBody);
-            break;
-        case DbKind::Grant:
-            user->setPresent(false);
-            break;
-        case DbKind::View:
-        case DbKind::Index:
-        case DbKind::Constraint:
+namespace {
+
+// The table or view an index, constraint, trigger or column belongs to.
+QString relationOf(const TDbObj* o) {
+    switch (o->kind) {
+    case DbKind::Index:
+        return static_cast<const TIdxData*>(o)->table;
+    case DbKind::Constraint:
+        return static_cast<const TCtrData*>(o)->table;
+    case DbKind::Trigger:
+        return static_cast<const TTrgData*>(o)->table;
+    case DbKind::Column:
+        return static_cast<const TFldData*>(o)->ownerName;
+    default:
+        return {};
+    }
+}
+
+// Makes one object that uses a dropped one safe: bodies are emptied, views and the like are dropped.
+// Objects that belong to a dropped table or view go with it and need no statement.
+void handleDependent(TDbObj& dropped, TDependObj& d) {
+    TDbObj* user = d.obj;
+    if (!d.active || !user || !user->present)
+        return;
+    const bool relation = dropped.kind == DbKind::Table || dropped.kind == DbKind::View;
+    if (relation && relationOf(user) == dropped.name) {
+        user->setPresent(false);
+        return;
+    }
+    switch (user->kind) {
+    case DbKind::Procedure:
+        static_cast<TPrcData*>(user)->addEmptyBody();
+        break;
+    case DbKind::Trigger:
+        static_cast<TTrgData*>(user)->addEmptyBody(out::EmptyBody);
+        break;
+    case DbKind::Grant:
+        user->setPresent(false);
+        break;
+    case DbKind::View:
+    case DbKind::Index:
+    case DbKind::Constraint:
+        d.active = false;
+        user->dropWithDependencies();
+        break;
+    case DbKind::Column:
+        if (static_cast<TFldData*>(user)->isComputed()) {
             d.active = false;
             user->dropWithDependencies();
-            break;
-        case DbKind::Column:
-            if (static_cast<TFldData*>(user)->isComputed()) {
-                d.active = false;
-                user->dropWithDependencies();
-            }
-            break;
-        default:
-            break;
         }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void TDbObj::handleDependentsBeforeDrop() {
+    for (size_t i = 0; i < usedBy.size(); ++i)
+        handleDependent(*this, usedBy[i]);
+}
+
+void TFldData::handleDependentsBeforeDrop() {
+    TDbObj::handleDependentsBeforeDrop();
+    // What uses the column is recorded on its table, with the column name.
+    if (!ownerObj)
+        return;
+    for (size_t i = 0; i < ownerObj->usedBy.size(); ++i) {
+        TDependObj& d = ownerObj->usedBy[i];
+        if (d.column == name && d.obj != this)
+            handleDependent(*this, d);
     }
 }
 

@@ -97,6 +97,7 @@ protected:
 
 private:
     QString m_cachedCreate;
+    bool m_creating = false;
 };
 
 // A column of a table or view, a parameter of a procedure, an argument of an external function, or the
@@ -148,6 +149,7 @@ public:
     QString descriptionWord() const override;
     QString descriptionText() const override;
     void createPrerequisites() override;
+    void handleDependentsBeforeDrop() override;
 };
 
 // SQL type name of a system-table type description.

@@ -319,6 +319,7 @@ void TIBDBExtract::readFunctions(Reader& r) {
     // The argument table is aliased f so the shared type columns read from it.
     QString fixed = sql;
     fixed.replace(QStringLiteral("a.rdb$"), QStringLiteral("f.rdb$"));
+    fixed.replace(QStringLiteral("f.rdb$segment_length"), QStringLiteral("0"));
     TUdfData* current = nullptr;
     r.run(fixed, [&](Reader::Row& row) {
         const QString name = row.str(0);
@@ -825,6 +826,13 @@ void TIBDBExtract::linkStructure() {
             c->addDependency(relation(c->refTable));
             for (const auto& s : c->refColumns)
                 c->addDependency(relation(c->refTable), s);
+            // The key it references: dropping that key needs the foreign key gone first.
+            for (const auto& [k2, o2] : m_objs->constraints) {
+                auto* key = static_cast<TCtrData*>(o2.get());
+                if ((key->ctype == TCtrData::PrimaryKey || key->ctype == TCtrData::Unique) &&
+                    key->table == c->refTable && key->columns == c->refColumns)
+                    c->addDependency(key);
+            }
         }
     }
     for (const auto& [k, o] : m_objs->triggers)

@@ -89,7 +89,7 @@ public:
     TDBServerOptions ServerOptions;
     QString Terminator = QStringLiteral(";");
     TCompareObjects ObjectSet = allCompareObjects();
-    ScriptOut* Script = nullptr;
+    ScriptOut* Script = nullptr; // where the objects write their statements
 
     List domains, functions, triggers, procedures, tables, exceptions, generators, indexes, views, roles,
         grants, constraints;
