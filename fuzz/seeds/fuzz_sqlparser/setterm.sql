@@ -1,0 +1,6 @@
+SET TERM ^ ;
+CREATE PROCEDURE P AS
+BEGIN
+  X = 1; -- c
+END^
+SET TERM ; ^

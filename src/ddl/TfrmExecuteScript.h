@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ddl/DdlRun.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+
+namespace qm::widgets {
+class SqlTextEdit;
+}
+
+namespace qm::ddl {
+
+// The confirmation dialog of every structure change: shows the DDL text, runs it in a transaction of its
+// own, shows the server's error, and commits ("Gravar") or rolls back ("Cancelar") as the user decides.
+class TfrmExecuteScript : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmExecuteScript(QWidget* parent = nullptr);
+    ~TfrmExecuteScript() override;
+
+    // Connects (throws fb::Error when the database cannot be opened), shows the text, starts the
+    // transaction and executes the text; a failure lands in the error memo.
+    void prepare(const DdlTarget& target, const QString& ddlText, bool split);
+    // True once the user committed.
+    bool result() const { return m_result; }
+
+    widgets::SqlTextEdit* synDDL;
+    QPlainTextEdit* mmErrorInfo;
+    QPushButton* SpTBXButton1; // "Gravar"
+    QPushButton* SpTBXButton2; // "Cancelar"
+    QPushButton* SpTBXButton3; // "Copiar Erro"
+
+public slots:
+    // Closing the dialog any other way than "Gravar" rolls back, as "Cancelar" does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SpTBXButton1Click();
+    void SpTBXButton2Click();
+    void SpTBXButton3Click();
+    void mmErrorInfoChange();
+    void FormShow();
+
+    QLabel* m_header;
+    QSplitter* m_splitter;
+    std::unique_ptr<DdlRun> m_run;
+    bool m_result = false;
+    bool m_namesLoaded = false;
+};
+
+// Shows an error that keeps the dialog from opening (the database cannot be opened). A message box by
+// default; tests and the application may put their own display in its place (an empty one restores
+// the message box).
+using ErrorDisplay = std::function<void(const QString& message)>;
+void setRunDdlErrorDisplay(ErrorDisplay display);
+
+// Shows the DDL text in the dialog, executes it (split into statements or whole) on a connection of its
+// own to server:path (or the path alone), and returns true when the user committed. An empty text
+// returns false at once; a database that cannot be opened shows its error and returns false.
+bool RunDDL(const QString& databasePath, const QString& userName, const QString& password,
+            const QString& serverName, const QString& ddlText, const QString& captionSuffix,
+            const QString& clientLibrary, bool split);
+
+} // namespace qm::ddl
