@@ -1,4 +1,5 @@
 #include "cli/CompareCommand.h"
+#include "cli/ExecCommand.h"
 #include "cli/QueryCommand.h"
 
 #include <QStringList>
@@ -8,7 +9,8 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage:\n%s%s", qm::cli::QueryUsage, qm::cli::CompareUsage);
+    std::fprintf(stderr, "usage:
+%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage);
 }
 
 } // namespace
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
         words << QString::fromLocal8Bit(argv[i]);
     if (std::strcmp(argv[1], "query") == 0)
         return qm::cli::runQuery(words);
+    if (std::strcmp(argv[1], "exec") == 0)
+        return qm::cli::runExec(words);
     if (std::strcmp(argv[1], "compare") == 0)
         return qm::cli::runCompare(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);

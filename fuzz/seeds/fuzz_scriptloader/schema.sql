@@ -1,0 +1,1 @@
+../../../tests/fixtures/script/schema.sql
