@@ -9,8 +9,7 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage:
-%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage);
+    std::fprintf(stderr, "usage:\n%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage);
 }
 
 } // namespace
