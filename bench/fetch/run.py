@@ -17,7 +17,14 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DATA = os.path.join(ROOT, "bench", "data")
-CLI = os.path.join(ROOT, "build", "release", "src", "quillmarsh-cli")
+RELEASE = os.path.join(ROOT, "build", "release")
+
+
+def cli_path():
+    for candidate in (os.path.join(RELEASE, "quillmarsh-cli"), os.path.join(RELEASE, "src", "quillmarsh-cli")):
+        if os.path.exists(candidate):
+            return candidate
+    sys.exit("quillmarsh-cli was not built")
 QUERY = "SELECT ID, BIG, AMOUNT, NAME, STAMP, RATIO, NOTE FROM ROWS_1M"
 
 
@@ -81,7 +88,7 @@ def main():
     query_file = os.path.join(DATA, "fetch_query.sql")
     with open(query_file, "w") as f:
         f.write(QUERY + ";\n")
-    ours_cmd = [CLI, "query", path, QUERY, "--user", "SYSDBA"]
+    ours_cmd = [cli_path(), "query", path, QUERY, "--user", "SYSDBA"]
     isql_cmd = ["isql-fb", "-q", "-user", "SYSDBA", path, "-i", query_file]
     timed(ours_cmd)  # warm the page cache
     ours, isql, ours_mem, isql_mem = [], [], [], []

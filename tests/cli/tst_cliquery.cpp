@@ -21,7 +21,7 @@ class TestCliQuery : public QObject {
         for (const QString& kv : env)
             e.insert(kv.section('=', 0, 0), kv.section('=', 1));
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral(QM_BINARY_DIR "/src/quillmarsh-cli"), QStringList{"query"} + args);
+        p.start(QStringLiteral(QM_CLI_PATH), QStringList{"query"} + args);
         p.waitForFinished(60000);
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }

@@ -188,6 +188,25 @@ private Q_SLOTS:
         QVERIFY(!tr.isActive());
     }
 
+    void dbKeyIdentifiesARow() {
+        db->exec({"CREATE TABLE \"No Key\" (\"Name\" VARCHAR(10))", "INSERT INTO \"No Key\" VALUES ('a')",
+                  "INSERT INTO \"No Key\" VALUES ('a')"});
+        Transaction tr(db->attachment());
+        Statement sel(tr);
+        sel.prepare("SELECT RDB$DB_KEY, \"Name\" FROM \"No Key\"");
+        sel.execute();
+        QVERIFY(sel.fetch());
+        const Value key = sel.value(0);
+        QCOMPARE(int(key.kind()), int(Value::Kind::Bytes));
+        QCOMPARE(key.as<QByteArray>().size(), 8);
+        sel.closeCursor();
+        Statement upd(tr);
+        upd.prepare("UPDATE \"No Key\" SET \"Name\" = ? WHERE RDB$DB_KEY = ?");
+        upd.execute({QStringLiteral("b"), key});
+        QCOMPARE(upd.affectedRows().updated, qint64(1));
+        tr.commit();
+    }
+
     void destroyedTransactionRollsBack() {
         {
             Transaction tr(db->attachment());
