@@ -1,6 +1,7 @@
 #include "cli/CompareCommand.h"
 
 #include "cli/CliArgs.h"
+#include "comparer/TCustomSQLExec.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TIBDBExtract.h"
 
@@ -101,14 +102,17 @@ int runCompare(const QStringList& words) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const QByteArray text =
-        comparer.ownScript().render(comparer.IBServerOptions.IBCompareOptions.GenerateCOMMIT).toUtf8();
+    comparer::TCustomSQLExec engine;
+    comparer.transferTo(engine);
+    QStringList lines;
+    engine.Render(lines, false);
+    const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("QM_COMPARE_TIMING"))
         std::fprintf(stderr, "read master: %lld ms, read target: %lld ms, compare: %lld ms\n", readMaster,
                      readTarget, timer.elapsed());
-    return comparer.ownScript().hasWork() ? 3 : 0;
+    return comparer.statements().hasWork() ? 3 : 0;
 }
 
 } // namespace qm::cli

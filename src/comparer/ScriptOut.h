@@ -83,8 +83,7 @@ public:
     void comment(const QString& text) { add(text, out::Comment, out::CommentLine); }
 };
 
-// A plain list of statements that renders itself as script text (CR LF line ends, SET TERM around
-// procedure and trigger bodies, COMMIT WORK after each DDL statement on request).
+// The list the comparer builds before it hands the statements to the script engine.
 class ScriptBuffer : public ScriptOut {
 public:
     void add(const OutStatement& statement) override { m_statements.push_back(statement); }
@@ -96,7 +95,6 @@ public:
     const std::vector<OutStatement>& statements() const { return m_statements; }
     // True when anything besides comments and the header statements is in the list.
     bool hasWork() const;
-    QString render(bool generateCommit) const;
 
 private:
     std::vector<OutStatement> m_statements;

@@ -228,9 +228,32 @@ bool TDBComparer::Compare() {
         grants();
     if (has(TCompareObject::coRole))
         dropMissing(m_target->roles, QStringLiteral("Drop Role"));
+    if (SQLExec)
+        transferTo(*SQLExec);
     if (OnAfterCompare)
         OnAfterCompare();
     return true;
+}
+
+void TDBComparer::transferTo(TCustomSQLExec& engine) const {
+    engine.Clear();
+    if (m_target) {
+        const auto& so = m_target->ServerOptions;
+        engine.IBServerOptions.SQLDialect = so.SQLDialect;
+        engine.IBServerOptions.DBCharSet = so.DBCharSet;
+        const auto& co = m_target->ConnectionOptions;
+        engine.ConnectOptions.DatabaseName = co.DatabaseName;
+        engine.ConnectOptions.UserName = co.UserName;
+        engine.ConnectOptions.Password = co.Password;
+        engine.ConnectOptions.RoleName = co.RoleName;
+        engine.ConnectOptions.ClientLibrary = co.ClientLibrary;
+    }
+    engine.IBServerOptions.CompareOptions.GenerateCOMMIT = options().GenerateCOMMIT;
+    engine.IBServerOptions.CompareOptions.UseRECONNECT = options().UseRECONNECT;
+    for (const OutStatement& st : m_own.statements())
+        if (TStatement* added =
+                engine.AddStatement(st.text, st.type, {}, st.secondName, st.action, st.kind, st.name))
+            added->description = st.description;
 }
 
 // ---- matching --------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparer/ScriptOut.h"
+#include "comparer/TCustomSQLExec.h"
 #include "comparer/TObjs.h"
 
 #include <functional>
@@ -29,8 +30,9 @@ public:
     TCompareObjects CompareObjects = allCompareObjects();
     TDBStructure* DBStructureMaster = nullptr;
     TDBStructure* DBStructureTarget = nullptr;
-    // Receives the statements; the comparer's own list when none is given.
-    ScriptOut* SQLExec = nullptr;
+    // The script engine that receives the statements (its list is replaced by every comparison); when
+    // none is given they stay in the comparer's own list.
+    TCustomSQLExec* SQLExec = nullptr;
     TIBComparerOptions IBServerOptions;
     bool ShowFullLog = true;
     QString Name = QStringLiteral("DBComparer");
@@ -43,8 +45,11 @@ public:
 
     // Fills the script; false when a structure is missing (reported).
     bool Compare();
-    ScriptBuffer& ownScript() { return m_own; }
-    ScriptOut& script() { return SQLExec ? *SQLExec : m_own; }
+    // The statements of the last comparison.
+    const ScriptBuffer& statements() const { return m_own; }
+    ScriptOut& script() { return m_own; }
+    // Copies the statements of the last comparison, with the target's options, into a script engine.
+    void transferTo(TCustomSQLExec& engine) const;
     // The version the last comparison wrote for.
     TServerVersion effectiveVersion() const { return m_version; }
 
