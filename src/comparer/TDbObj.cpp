@@ -97,8 +97,15 @@ void TDbObj::createWithDependencies() {
         setPresent(true);
         if (kind == DbKind::View)
             static_cast<TRelation*>(this)->setColumnsPresent(true);
-        if (owner->has(TCompareObject::coDescription) && !description.isEmpty())
-            addDescriptionStatement();
+        if (owner->has(TCompareObject::coDescription)) {
+            if (!description.isEmpty())
+                addDescriptionStatement();
+            // The columns made with the table or view carry their descriptions too.
+            if (kind == DbKind::Table || kind == DbKind::View)
+                for (auto& c : static_cast<TRelation*>(this)->columns)
+                    if (!c->isComputed() && !c->description.isEmpty())
+                        c->addDescriptionStatement();
+        }
     }
     afterCreate();
 }
