@@ -128,7 +128,8 @@ void TDBComparer::add(const QString& text, int type, int action, int kind, const
 }
 
 void TDBComparer::comment(const QString& text) {
-    script().comment(text);
+    // Notes for the user are SQL comments, so that the script still runs.
+    script().comment(text.startsWith(QLatin1String("/*")) ? text : TDbObj::comment(text));
 }
 
 bool TDBComparer::Compare() {
@@ -254,6 +255,13 @@ void TDBComparer::transferTo(TCustomSQLExec& engine) const {
         if (TStatement* added =
                 engine.AddStatement(st.text, st.type, {}, st.secondName, st.action, st.kind, st.name))
             added->description = st.description;
+}
+
+void TDBComparer::ensureUsed(TDbObj* o) {
+    // A body is written only once what it uses exists again.
+    for (const auto& d : o->dependsOn)
+        if (d.obj && !d.obj->present && d.obj->kind != DbKind::Column)
+            d.obj->createWithDependencies();
 }
 
 // ---- matching --------------------------------------------------------------------------------------
@@ -557,7 +565,10 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
     } else if (mType != tType || m.dimensions != t.dimensions) {
-        if (!oldServer && !(m.isBlob() && t.isBlob()))
+        if (fb3() && (wideningTest(m, t) < 0 || m.isBlob() || t.isBlob()))
+            comment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
+                    QStringLiteral(" TYPE ") + mType);
+        else if (!oldServer && !(m.isBlob() && t.isBlob()))
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
         else if (m.isBlob() && t.isBlob())
@@ -783,7 +794,10 @@ void TDBComparer::alterViews() {
         TDbObj* t = o->counterpart;
         if (!t)
             continue;
-        if (t->present && t->createText() != o->createText()) {
+        if (!o->present) {
+            // Dropped on the way because a view it stands on changed.
+            o->createWithDependencies();
+        } else if (t->createText() != o->createText()) {
             log(QStringLiteral("Drop altered view: ") + t->name);
             t->dropWithDependencies();
             log(QStringLiteral("Create altered view: ") + o->name);
@@ -887,6 +901,7 @@ void TDBComparer::procedures() {
         if (!m->present)
             return;
         if (m->emptied || (t && t->readSource != m->source)) {
+            ensureUsed(m);
             log(QStringLiteral("Restore procedure body: ") + m->name);
             add(m->alterText(), out::ProcedureBody, out::RestoreBody, out::Procedure, m->name);
             m->emptied = false;
@@ -921,6 +936,7 @@ void TDBComparer::alterTriggers() {
             t->dropWithDependencies();
             m->createWithDependencies();
         } else if (m->emptied || t->emptied || m->source != t->readSource) {
+            ensureUsed(m);
             add(m->alterText(), out::TriggerBody, out::Alter, out::Trigger, m->name);
             m->emptied = t->emptied = false;
         } else if (m->active != t->active) {

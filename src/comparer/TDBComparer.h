@@ -65,6 +65,7 @@ private:
     void add(const QString& text, int type = out::Sql, int action = out::Alter, int kind = out::NoKind,
              const QString& name = {}, const QString& second = {});
     void comment(const QString& text);
+    void ensureUsed(TDbObj* o);
 
     void match();
     void header();
