@@ -277,6 +277,7 @@ void resetState(TDbObj* o) {
     if (o->kind == DbKind::Procedure) {
         auto* p = as<TPrcData>(o);
         p->emptied = false;
+        p->headAltered = false;
         if (p->readSource.isEmpty())
             p->readSource = p->source;
     } else if (o->kind == DbKind::Trigger) {
@@ -863,7 +864,7 @@ void TDBComparer::procedures() {
         for (auto& [k, o] : m_master->procedures) {
             auto* m = as<TPrcData>(o.get());
             auto* t = as<TPrcData>(m->counterpart);
-            if (!t || !t->present || m->parameterList() == t->parameterList())
+            if (!t || !t->present || t->headAltered || m->parameterList() == t->parameterList())
                 continue;
             // The head changes: what calls the procedure is emptied first, then the new head goes in.
             for (auto& d : t->usedBy) {
@@ -883,8 +884,7 @@ void TDBComparer::procedures() {
                 out::Procedure, m->name);
             m->emptied = true;
             t->emptied = true;
-            t->inputs.clear();
-            t->outputs.clear();
+            t->headAltered = true;
             describeChanged(m, t);
         }
     }

@@ -64,7 +64,8 @@ public:
     std::vector<std::unique_ptr<TFldData>> inputs;
     std::vector<std::unique_ptr<TFldData>> outputs;
     QString readSource;
-    bool emptied = false; // altered to an empty body in the current script
+    bool emptied = false;     // altered to an empty body in the current script
+    bool headAltered = false; // given the master's parameter list in the current script
 
     QString head(const QString& verb) const;
     QString parameterList() const;

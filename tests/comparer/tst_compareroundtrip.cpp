@@ -118,7 +118,8 @@ private slots:
 
         const Comparison first = compare(master, target);
         QVERIFY2(first.errors.isEmpty(), qPrintable(first.errors.join('\n')));
-        const QString expected = readFile(folder + QStringLiteral("/expected.sql")).trimmed();
+        const QString expected =
+            readFile(folder + QStringLiteral("/expected.sql")).remove(QLatin1Char('\r')).trimmed();
         if (!reverse && !expected.isEmpty())
             QCOMPARE(first.body, expected);
 
