@@ -470,7 +470,7 @@ void TIBDBExtract::readColumns(Reader& r) {
         if (!systemSource && current->kind == DbKind::Table) {
             if (m_objs->find(DbKind::Domain, c->fieldSource))
                 c->domain = c->fieldSource;
-            else if (has(TCompareObject::coDomain))
+            else
                 error(QStringLiteral("Domain: %1 not found for: %2(%3).")
                           .arg(c->fieldSource, relation, c->name));
         }
@@ -588,7 +588,8 @@ void TIBDBExtract::readIndexes(Reader& r) {
         QStringLiteral("Select I.rdb$index_name, I.rdb$relation_name, I.rdb$unique_flag, I.rdb$index_type, "
                        "I.rdb$index_inactive, I.rdb$expression_source, I.rdb$description from RDB$Indices I "
                        "where Not Exists (select RC.Rdb$Constraint_Name from Rdb$Relation_Constraints RC "
-                       "where RC.Rdb$Index_Name=I.Rdb$Index_Name) and I.rdb$index_name not like 'RDB$%' ") +
+                       "where RC.Rdb$Index_Name=I.Rdb$Index_Name) and I.rdb$index_name not like 'RDB$%' "
+                       "and (I.rdb$system_flag <> 1 or I.rdb$system_flag is null) ") +
         ibe(QStringLiteral("I.rdb$index_name")) + QStringLiteral("Order By I.rdb$index_name");
     r.run(sql, [&](Reader::Row& row) {
         auto i = std::make_unique<TIdxData>(row.str(0));
@@ -650,7 +651,9 @@ void TIBDBExtract::readKeys(Reader& r) {
                        "left join rdb$indices I on I.rdb$index_name = C.rdb$index_name "
                        "left join rdb$ref_constraints R on R.rdb$constraint_name = C.rdb$constraint_name "
                        "left join rdb$indices I2 on I2.rdb$index_name = I.rdb$foreign_key "
-                       "where C.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') ") +
+                       "join rdb$relations REL on REL.rdb$relation_name = C.rdb$relation_name "
+                       "where C.rdb$constraint_type in ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
+                       "and (REL.rdb$system_flag <> 1 or REL.rdb$system_flag is null) ") +
         ibe(QStringLiteral("C.rdb$constraint_name")) +
         QStringLiteral("order by C.rdb$constraint_type, C.rdb$constraint_name");
     QString lastType;
@@ -697,7 +700,8 @@ void TIBDBExtract::readChecks(Reader& r) {
     const QString sql =
         QStringLiteral("select C.Rdb$Constraint_Name, C.Rdb$Trigger_Name, T.Rdb$Trigger_Source, "
                        "T.Rdb$Relation_Name from Rdb$Check_Constraints C, Rdb$Triggers T "
-                       "where T.Rdb$Trigger_Name=C.Rdb$Trigger_Name and T.Rdb$Trigger_Type=1 ") +
+                       "where T.Rdb$Trigger_Name=C.Rdb$Trigger_Name and T.Rdb$Trigger_Type=1 "
+                       "and (T.rdb$system_flag <> 1 or T.rdb$system_flag is null) ") +
         ibe(QStringLiteral("C.rdb$constraint_name")) + QStringLiteral("Order by C.Rdb$Constraint_Name");
     r.run(sql, [&](Reader::Row& row) {
         auto c = std::make_unique<TCtrData>(QString());
