@@ -296,6 +296,12 @@ QString TFldData::typeText(bool withDomain) const {
     if (options.FldCharsetCompare && !viaDomain && (isString() || isBlob()) && !charset.isEmpty() &&
         (charset != (owner ? owner->ServerOptions.DBCharSet : QString()) || !collation.isEmpty()))
         text += QStringLiteral(" CHARACTER SET ") + charset;
+    // Parameters take NOT NULL and COLLATE before their default, columns after it.
+    const bool parameter = role == Role::Parameter;
+    if (parameter && !nullable)
+        text += QStringLiteral(" NOT NULL");
+    if (parameter && options.FldCharsetCompare && !viaDomain && !collation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + collation;
     if (!defaultValue.isEmpty()) {
         QString domainDefault;
         if (viaDomain && owner)
@@ -305,11 +311,11 @@ QString TFldData::typeText(bool withDomain) const {
             text += (role == Role::Parameter ? QStringLiteral(" = ") : QStringLiteral(" DEFAULT ")) +
                     defaultValue;
     }
-    if (!nullable)
+    if (!parameter && !nullable)
         text += QStringLiteral(" NOT NULL");
     if (!check.isEmpty())
         text += QStringLiteral(" CHECK ") + check;
-    if (options.FldCharsetCompare && !viaDomain && !collation.isEmpty())
+    if (!parameter && options.FldCharsetCompare && !viaDomain && !collation.isEmpty())
         text += QStringLiteral(" COLLATE ") + collation;
     return text;
 }
