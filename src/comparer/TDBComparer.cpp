@@ -666,8 +666,11 @@ void TDBComparer::typeConversion(TTblData* table, TFldData* m, TFldData* t, bool
     const TFldData& me = effectiveType(*m);
     const TFldData& te = effectiveType(*t);
     if (systemTable) {
-        // Firebird 3 keeps its system tables read-only: such a conversion is left to the user.
-        comment(QStringLiteral("DataType conversion not supported: ") + Eol + alter);
+        if (fb3())
+            // Firebird 3 keeps its system tables read-only: such a conversion is left to the user.
+            comment(QStringLiteral("DataType conversion not supported: ") + Eol + alter);
+        else
+            systemTableConversion(table, m, t);
         return;
     }
     if (me.isBlob() || te.isBlob()) {
@@ -683,6 +686,99 @@ void TDBComparer::typeConversion(TTblData* table, TFldData* m, TFldData* t, bool
         return;
     }
     add(alter, out::Sql, out::Alter, out::Column, m->name, table->name);
+}
+
+QString TDBComparer::fieldWhere(const TTblData* table, const TFldData* column) {
+    return QStringLiteral("WHERE RDB$FIELD_NAME=") + quoteString(column->name) +
+           QStringLiteral(" AND RDB$RELATION_NAME=") + quoteString(table->name);
+}
+
+void TDBComparer::systemTableConversion(TTblData* table, TFldData* m, TFldData* t) {
+    // Servers before Firebird 3 let the type of a column change in the system tables.
+    const QString names = fieldWhere(table, m);
+    const QString where =
+        QStringLiteral(" WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS ") + names +
+        ")";
+    auto stmt = [&](const QString& text) {
+        add(text, out::Sql, out::Alter, out::Column, m->name, table->name);
+    };
+    if (m->domain.isEmpty() && !t->domain.isEmpty()) {
+        log(QStringLiteral("Domain > SimpleType conversion"));
+        TFldData temp(QStringLiteral("IBCTEMP"), TFldData::Role::Column);
+        temp.owner = m->owner;
+        temp.type = m->type;
+        temp.length = m->length;
+        temp.charLength = m->charLength;
+        temp.precision = m->precision;
+        temp.scale = m->scale;
+        temp.subType = m->subType;
+        temp.segmentSize = m->segmentSize;
+        temp.dimensions = m->dimensions;
+        const QString tbl = table->quote(table->name);
+        stmt(QStringLiteral("Alter Table ") + tbl + QStringLiteral(" ADD ") + temp.columnText());
+        stmt(QStringLiteral("Update Rdb$Relation_Fields Set Rdb$Field_Source=(SELECT RDB$FIELD_SOURCE FROM "
+                            "RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME='IBCTEMP' AND RDB$RELATION_NAME='") +
+             quoteString(table->name).mid(1) + QStringLiteral(") ") + names);
+        stmt(QStringLiteral("Alter Table ") + tbl + QStringLiteral(" DROP IBCTEMP"));
+        return;
+    }
+    if (!m->domain.isEmpty() && t->domain.isEmpty()) {
+        log(QStringLiteral("SimpleType > Domain conversion"));
+        stmt(QStringLiteral("Update rdb$Relation_Fields set Rdb$Field_Source = '") + m->domain +
+             QStringLiteral("'") + Eol + names);
+        return;
+    }
+    if (!m->domain.isEmpty()) {
+        stmt(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_SOURCE='") + m->domain +
+             QStringLiteral("' ") + names);
+        return;
+    }
+    auto isDate = [](int type) { return type == 12 || type == 13 || type == 35; };
+    auto isExact = [](const TFldData& f) { return f.subType != 0 || f.scale != 0; };
+    const int mt = m->type;
+    const int tt = t->type;
+    if ((mt == 27 && (tt == 10 || isDate(tt))) || (mt == 10 && (tt == 27 || isDate(tt)))) {
+        stmt((mt == 27 ? QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=8, RDB$FIELD_TYPE=27")
+                       : QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=10")) +
+             where);
+    } else if (tt == 7 && mt == 8 && !isExact(*m)) {
+        stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=8") + where);
+    } else if (tt == 8 && mt == 7 && !isExact(*m)) {
+        stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=2, RDB$FIELD_TYPE=7") + where);
+    } else if ((mt == 37 || mt == 14) && m->length > 0 && (tt == 8 || tt == 37 || tt == 14)) {
+        log(QStringLiteral("DataType conversion: ...to %1(%2) /")
+                .arg(mt == 37 ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR"))
+                .arg(m->charLength));
+        stmt(QStringLiteral(
+                 "UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=%1,RDB$CHARACTER_LENGTH=%2, RDB$FIELD_TYPE=%3")
+                 .arg(m->length)
+                 .arg(m->charLength)
+                 .arg(mt) +
+             where);
+    } else if (isDate(mt) && (tt == 10 || tt == 27 || tt == 9 || isDate(tt)) && m_target->dialect() == 3) {
+        log(QStringLiteral("DataType conversion: DATE/TIME/TIMESTAMP /"));
+        stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = %1").arg(mt) + where);
+    } else if (isExact(*m) && isExact(*t)) {
+        if (m->scale != t->scale)
+            stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_SCALE = %1").arg(m->scale) + where);
+        if (m->precision != t->precision)
+            stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_PRECISION = %1").arg(m->precision) + where);
+    } else if (m->dimensions != t->dimensions) {
+        if (m->dimensions.size() != t->dimensions.size()) {
+            comment(QStringLiteral("Array conversion - not supported: ") + m->name);
+        } else {
+            for (size_t i = 0; i < m->dimensions.size(); ++i)
+                if (m->dimensions[i] != t->dimensions[i])
+                    stmt(QStringLiteral(
+                             "update rdb$field_dimensions set rdb$lower_bound = %1, rdb$upper_bound = %2 "
+                             "where rdb$dimension = %3 and rdb$field_name=(SELECT RDB$FIELD_SOURCE FROM "
+                             "RDB$RELATION_FIELDS ")
+                             .arg(m->dimensions[i].first)
+                             .arg(m->dimensions[i].second)
+                             .arg(i) +
+                         names + QStringLiteral(")"));
+        }
+    }
 }
 
 void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
@@ -752,15 +848,33 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
                        (m->nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")));
         else
             columnStmt(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = ") +
-                       (m->nullable ? QStringLiteral("NULL") : QStringLiteral("1")) +
-                       QStringLiteral(" WHERE RDB$FIELD_NAME='") + m->name +
-                       QStringLiteral("' AND RDB$RELATION_NAME='") + table->name + QStringLiteral("'"));
+                       (m->nullable ? QStringLiteral("NULL") : QStringLiteral("1")) + QLatin1Char(' ') +
+                       fieldWhere(table, m));
     }
     if (m->defaultValue != t->defaultValue && !m->isComputed()) {
         log(QStringLiteral("DataType conversion: DEFAULT difference /") + table->name + QLatin1Char('(') +
             m->name + QStringLiteral(")/"));
-        columnStmt(m->defaultValue.isEmpty() ? alter + QStringLiteral(" DROP DEFAULT")
-                                             : alter + QStringLiteral(" SET DEFAULT ") + m->defaultValue);
+        const QString names = fieldWhere(table, m);
+        if (fb3() || m_version == TServerVersion::st_FireBird_2x) {
+            columnStmt(m->defaultValue.isEmpty() ? alter + QStringLiteral(" DROP DEFAULT")
+                                                 : alter + QStringLiteral(" SET DEFAULT ") + m->defaultValue);
+        } else {
+            // Older servers take the default from a temporary domain declared with it.
+            columnStmt(
+                QStringLiteral("CREATE DOMAIN IBCXXX AS ") + effectiveType(*m).sqlType() +
+                (m->defaultValue.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + m->defaultValue));
+            columnStmt(
+                QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE=(SELECT RDB$DEFAULT_SOURCE "
+                               "FROM RDB$FIELDS WHERE RDB$FIELD_NAME='IBCXXX'), RDB$DEFAULT_VALUE=(SELECT "
+                               "RDB$DEFAULT_VALUE FROM RDB$FIELDS WHERE RDB$FIELD_NAME='IBCXXX') ") +
+                names);
+            columnStmt(QStringLiteral("DROP DOMAIN IBCXXX"));
+            if (m->domain.isEmpty())
+                columnStmt(QStringLiteral(
+                               "UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL, RDB$DEFAULT_SOURCE = NULL "
+                               "WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS ") +
+                           names + QStringLiteral(")"));
+        }
     }
     if (!m->domain.isEmpty() && t->domain.isEmpty() && m_master->find(DbKind::Domain, m->domain)) {
         const int w = wideningTest(*m, *t);

@@ -83,6 +83,8 @@ private:
     void alterTables();
     void alterColumn(TTblData* table, TFldData* m, TFldData* t);
     void typeConversion(TTblData* table, TFldData* m, TFldData* t, bool systemTable);
+    void systemTableConversion(TTblData* table, TFldData* m, TFldData* t);
+    static QString fieldWhere(const TTblData* table, const TFldData* column);
     void dropColumnsAndTables();
     void alterViews();
     void indexes();

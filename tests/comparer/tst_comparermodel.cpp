@@ -224,6 +224,76 @@ private slots:
         QVERIFY(texts(same.statements()).last() == QStringLiteral("SET AUTODDL ON"));
     }
 
+    // Servers before Firebird 3 get the system-table statements; Firebird 3 gets DDL.
+    void olderServers_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("masterColumn");
+        QTest::addColumn<QString>("targetColumn");
+        QTest::addColumn<QString>("statement");
+        const int ib5 = int(TServerVersion::st_InterBase_5x);
+        const int fb15 = int(TServerVersion::st_FireBird_15);
+        const int fb3 = int(TServerVersion::st_FireBird_3x);
+        QTest::newRow("widen, old server")
+            << ib5 << "C INTEGER"
+            << "C SMALLINT"
+            << "UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=8 WHERE "
+               "RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS "
+               "WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')";
+        QTest::newRow("widen, firebird 1.5") << fb15 << "C INTEGER"
+                                             << "C SMALLINT"
+                                             << "ALTER TABLE T ALTER COLUMN C TYPE INTEGER";
+        QTest::newRow("not null, firebird 1.5") << fb15 << "C INTEGER NOT NULL"
+                                                << "C INTEGER"
+                                                << "UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1 WHERE "
+                                                   "RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'";
+        QTest::newRow("not null, firebird 3") << fb3 << "C INTEGER NOT NULL"
+                                              << "C INTEGER"
+                                              << "ALTER TABLE T ALTER COLUMN C SET NOT NULL";
+        QTest::newRow("default, firebird 1.5") << fb15 << "C INTEGER DEFAULT 4"
+                                               << "C INTEGER"
+                                               << "CREATE DOMAIN IBCXXX AS INTEGER DEFAULT 4";
+        QTest::newRow("default, firebird 3") << fb3 << "C INTEGER DEFAULT 4"
+                                             << "C INTEGER"
+                                             << "ALTER TABLE T ALTER COLUMN C SET DEFAULT 4";
+        QTest::newRow("narrowing, firebird 3") << fb3 << "C SMALLINT"
+                                               << "C INTEGER"
+                                               << "";
+        QTest::newRow("truncation, firebird 3") << fb3 << "C VARCHAR(5)"
+                                                << "C VARCHAR(9)"
+                                                << "";
+    }
+    void olderServers() {
+        QFETCH(int, version);
+        QFETCH(QString, masterColumn);
+        QFETCH(QString, targetColumn);
+        QFETCH(QString, statement);
+        qm::test::TestDb masterDb(QStringLiteral("m.fdb"));
+        qm::test::TestDb targetDb(QStringLiteral("t.fdb"));
+        masterDb.exec({QStringLiteral("CREATE TABLE T (ID INTEGER, %1)").arg(masterColumn)});
+        targetDb.exec({QStringLiteral("CREATE TABLE T (ID INTEGER, %1)").arg(targetColumn)});
+        masterDb.detach();
+        targetDb.detach();
+        QStringList errors;
+        TDBStructure m;
+        TDBStructure t;
+        QVERIFY(readInto(masterDb.path(), m, errors));
+        QVERIFY(readInto(targetDb.path(), t, errors));
+        t.objs.ServerOptions.SQLServerVersion = TServerVersion(version);
+        TDBComparer comparer;
+        comparer.IBServerOptions.SQLServerVersion = TServerVersion(version);
+        comparer.DBStructureMaster = &m;
+        comparer.DBStructureTarget = &t;
+        QVERIFY(comparer.Compare());
+        const QStringList list = texts(comparer.statements());
+        const qsizetype header = list.indexOf(QStringLiteral("SET AUTODDL ON"));
+        QStringList work;
+        for (qsizetype i = header + 1; i < list.size(); ++i)
+            if (!list[i].isEmpty() && !list[i].startsWith(QStringLiteral("/* Alter Table")))
+                work << list[i];
+        // The first statement of the change (the rest follows from it).
+        QCOMPARE(work.value(0), statement);
+    }
+
     void missingStructures() {
         TDBComparer comparer;
         QStringList errors;
