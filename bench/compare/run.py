@@ -47,12 +47,15 @@ def schema(tables, changed):
 
 
 def build(path, text):
+    # Forced writes off while building: thousands of committed DDL statements would wait for the disk.
+    subprocess.run(["isql-fb", "-q", "-b"], check=True, text=True,
+                   input=f"CREATE DATABASE '{path}' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n")
+    subprocess.run(["gfix", "-user", "SYSDBA", "-write", "async", path], check=True)
     script = path + ".sql"
     with open(script, "w") as f:
-        f.write(f"CREATE DATABASE '{path}' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n")
         f.write("SET AUTODDL ON;\n")
         f.write(text)
-    subprocess.run(["isql-fb", "-q", "-b", "-i", script], check=True)
+    subprocess.run(["isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", script, path], check=True)
 
 
 def main():

@@ -388,18 +388,6 @@ int TCtrData::scriptKind() const {
     }
 }
 
-void TCtrData::createPrerequisites() {
-    // A foreign key needs the key it references, which may be new in this script too.
-    if (ctype == ForeignKey && owner)
-        for (const auto& [k, obj] : owner->constraints) {
-            auto* c = static_cast<TCtrData*>(obj.get());
-            if (c != this && !c->present && c->table == refTable &&
-                (c->ctype == PrimaryKey || c->ctype == Unique) && c->columns == refColumns)
-                c->createWithDependencies();
-        }
-    TDbObj::createPrerequisites();
-}
-
 // ---- generators, exceptions, functions, roles ------------------------------------------------------
 
 QString TGnrData::createText() const {

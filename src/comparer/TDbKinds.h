@@ -146,7 +146,6 @@ public:
     QString dropText() const override;
     QString key() const override;
     int scriptKind() const override;
-    void createPrerequisites() override;
 };
 
 class TGnrData : public TDbObj {

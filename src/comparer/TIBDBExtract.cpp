@@ -821,6 +821,13 @@ void TIBDBExtract::linkStructure() {
         for (const auto& s : i->segments)
             i->addDependency(relation(i->table), s);
     }
+    // Primary and unique keys by table, for the foreign keys that reference them.
+    std::multimap<QString, TCtrData*> keysByTable;
+    for (const auto& [k, o] : m_objs->constraints) {
+        auto* key = static_cast<TCtrData*>(o.get());
+        if (key->ctype == TCtrData::PrimaryKey || key->ctype == TCtrData::Unique)
+            keysByTable.emplace(key->table, key);
+    }
     for (const auto& [k, o] : m_objs->constraints) {
         auto* c = static_cast<TCtrData*>(o.get());
         for (const auto& s : c->columns)
@@ -831,12 +838,10 @@ void TIBDBExtract::linkStructure() {
             for (const auto& s : c->refColumns)
                 c->addDependency(relation(c->refTable), s);
             // The key it references: dropping that key needs the foreign key gone first.
-            for (const auto& [k2, o2] : m_objs->constraints) {
-                auto* key = static_cast<TCtrData*>(o2.get());
-                if ((key->ctype == TCtrData::PrimaryKey || key->ctype == TCtrData::Unique) &&
-                    key->table == c->refTable && key->columns == c->refColumns)
-                    c->addDependency(key);
-            }
+            const auto [from, to] = keysByTable.equal_range(c->refTable);
+            for (auto it = from; it != to; ++it)
+                if (it->second->columns == c->refColumns)
+                    c->addDependency(it->second);
         }
     }
     for (const auto& [k, o] : m_objs->triggers)
