@@ -1,6 +1,7 @@
 #include "comparer/TDBComparer.h"
 
 #include "comparer/TDbKinds.h"
+#include "comparer/TIBDBExtract.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -130,6 +131,53 @@ void TDBComparer::add(const QString& text, int type, int action, int kind, const
 void TDBComparer::comment(const QString& text) {
     // Notes for the user are SQL comments, so that the script still runs.
     script().comment(text.startsWith(QLatin1String("/*")) ? text : TDbObj::comment(text));
+}
+
+bool TDBComparer::Extract() {
+    const QString prefix = QStringLiteral("TDBComparer(") + Name + QStringLiteral(")");
+    if (OnBeforeExtract)
+        OnBeforeExtract();
+    struct Side {
+        TIBDBExtract* reader;
+        TDBStructure* structure;
+        const char* readerProperty;
+        const char* structureProperty;
+        std::function<void()>& before;
+        std::function<void()>& after;
+    };
+    Side sides[] = {{ExtractorTarget, DBStructureTarget, "ExtractorTarget", "DBStructureTarget",
+                     OnBeforeExtractTarget, OnAfterExtractTarget},
+                    {ExtractorMaster, DBStructureMaster, "ExtractorMaster", "DBStructureMaster",
+                     OnBeforeExtractMaster, OnAfterExtractMaster}};
+    for (Side& side : sides) {
+        if (!side.reader) {
+            error(prefix +
+                  QStringLiteral(": property %1 not assigned.").arg(QLatin1String(side.readerProperty)));
+            return false;
+        }
+        if (!side.structure) {
+            error(prefix +
+                  QStringLiteral(": property %1 not assigned.").arg(QLatin1String(side.structureProperty)));
+            return false;
+        }
+        if (side.before)
+            side.before();
+        side.reader->DBStructure = side.structure;
+        side.reader->ObjectSet = options().ExtractOnlyComparedObjects ? CompareObjects : allCompareObjects();
+        side.reader->IgnoreIBEObjects = options().IgnoreIBEObjects;
+        side.reader->ShowFullLog = ShowFullLog;
+        if (!side.reader->OnErrorMessage)
+            side.reader->OnErrorMessage = OnErrorMessage;
+        if (!side.reader->OnLogNextLine)
+            side.reader->OnLogNextLine = OnLogNextLine;
+        if (!side.reader->Extract())
+            return false;
+        if (side.after)
+            side.after();
+    }
+    if (OnAfterExtract)
+        OnAfterExtract();
+    return true;
 }
 
 bool TDBComparer::Compare() {

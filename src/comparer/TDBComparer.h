@@ -8,6 +8,7 @@
 
 namespace qm::comparer {
 
+class TIBDBExtract;
 class TTblData;
 class TFldData;
 class TDmnData;
@@ -30,6 +31,9 @@ public:
     TCompareObjects CompareObjects = allCompareObjects();
     TDBStructure* DBStructureMaster = nullptr;
     TDBStructure* DBStructureTarget = nullptr;
+    // Readers the comparer can run itself (Extract).
+    TIBDBExtract* ExtractorMaster = nullptr;
+    TIBDBExtract* ExtractorTarget = nullptr;
     // The script engine that receives the statements (its list is replaced by every comparison); when
     // none is given they stay in the comparer's own list.
     TCustomSQLExec* SQLExec = nullptr;
@@ -42,6 +46,16 @@ public:
     std::function<void(int, int)> OnProgressUpdate;
     std::function<void()> OnBeforeCompare;
     std::function<void()> OnAfterCompare;
+    std::function<void()> OnBeforeExtract;
+    std::function<void()> OnAfterExtract;
+    std::function<void()> OnBeforeExtractTarget;
+    std::function<void()> OnAfterExtractTarget;
+    std::function<void()> OnBeforeExtractMaster;
+    std::function<void()> OnAfterExtractMaster;
+
+    // Runs the readers into the structures (the target first), each reading only the compared kinds
+    // with ExtractOnlyComparedObjects; false when something is missing or a read failed.
+    bool Extract();
 
     // Fills the script; false when a structure is missing (reported).
     bool Compare();

@@ -301,6 +301,40 @@ private slots:
         QVERIFY(!comparer.Compare());
         QCOMPARE(errors, QStringList{QStringLiteral(
                              "TDBComparer(DBComparer): property DBStructureTarget not assigned.")});
+        errors.clear();
+        QVERIFY(!comparer.Extract());
+        QCOMPARE(errors, QStringList{QStringLiteral(
+                             "TDBComparer(DBComparer): property ExtractorTarget not assigned.")});
+    }
+
+    // The comparer runs both readers itself and compares what they read.
+    void extractThenCompare() {
+        qm::test::TestDb masterDb(QStringLiteral("m.fdb"));
+        qm::test::TestDb targetDb(QStringLiteral("t.fdb"));
+        masterDb.exec({"CREATE TABLE T (A INTEGER)", "CREATE GENERATOR G"});
+        targetDb.exec({"CREATE TABLE T (A INTEGER)"});
+        masterDb.detach();
+        targetDb.detach();
+        TIBDBExtract masterReader;
+        TIBDBExtract targetReader;
+        masterReader.Connection.DatabaseName = masterDb.path();
+        targetReader.Connection.DatabaseName = targetDb.path();
+        TDBStructure m;
+        TDBStructure t;
+        TDBComparer comparer;
+        comparer.ExtractorMaster = &masterReader;
+        comparer.ExtractorTarget = &targetReader;
+        comparer.DBStructureMaster = &m;
+        comparer.DBStructureTarget = &t;
+        comparer.CompareObjects.erase(TCompareObject::coTable);
+        QStringList order;
+        comparer.OnBeforeExtractTarget = [&] { order << QStringLiteral("target"); };
+        comparer.OnBeforeExtractMaster = [&] { order << QStringLiteral("master"); };
+        QVERIFY(comparer.Extract());
+        QCOMPARE(order, (QStringList{QStringLiteral("target"), QStringLiteral("master")}));
+        QVERIFY(m.objs.tables.empty()); // only the compared kinds are read
+        QVERIFY(comparer.Compare());
+        QVERIFY(texts(comparer.statements()).contains(QStringLiteral("CREATE GENERATOR G")));
     }
 
 private:
