@@ -620,11 +620,21 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
         else if (!oldServer && !(m.isBlob() && t.isBlob()))
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
-        else if (m.isBlob() && t.isBlob())
-            ; // sub-type and segment size below
-        else if (m.scale != t.scale)
-            sysUpdate(QStringLiteral("RDB$FIELD_SCALE = %1").arg(m.scale),
-                      QStringLiteral(": Scale conversion"));
+        else if (oldServer && !(m.isBlob() && t.isBlob())) {
+            auto isDate = [](int type) { return type == 12 || type == 13 || type == 35; };
+            auto isExact = [](const TFldData& f) { return f.subType != 0 || f.scale != 0; };
+            if (isDate(m.type) && isDate(t.type) && m_target->dialect() == 3) {
+                sysUpdate(QStringLiteral("RDB$FIELD_TYPE=%1").arg(m.type),
+                          QStringLiteral(": Date/Time/TimeStamp conversion"));
+            } else if (isExact(m) && isExact(t)) {
+                if (m.scale != t.scale)
+                    sysUpdate(QStringLiteral("RDB$FIELD_SCALE = %1").arg(m.scale),
+                              QStringLiteral(": Scale conversion"));
+                if (m.precision != t.precision)
+                    sysUpdate(QStringLiteral("RDB$FIELD_PRECISION = %1").arg(m.precision),
+                              QStringLiteral(": Precision conversion"));
+            }
+        }
     }
     if (options().FldCharsetCompare) {
         if (m.charset != t.charset)
@@ -642,16 +652,42 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
             sysUpdate(QStringLiteral("RDB$SEGMENT_LENGTH = %1").arg(m.segmentSize),
                       QStringLiteral(": Blob SEGMENT SIZE difference"));
     }
+    // InterBase copies a new check or default from a temporary domain declared with it.
+    auto viaTempDomain = [&](const QString& clause, const QStringList& columns, const QString& what) {
+        stmt(QStringLiteral("CREATE DOMAIN IBC$TEMP AS ") + mType + clause, what);
+        QStringList sets;
+        for (const QString& c : columns)
+            sets << c + QStringLiteral("=(SELECT ") + c +
+                        QStringLiteral(" FROM RDB$FIELDS WHERE RDB$FIELD_NAME='IBC$TEMP')");
+        stmt(QStringLiteral("UPDATE RDB$FIELDS SET ") + sets.join(QStringLiteral(", ")) + Eol +
+                 QStringLiteral("  WHERE RDB$FIELD_NAME=") + quoteString(md->name),
+             what);
+        stmt(QStringLiteral("DROP DOMAIN IBC$TEMP"), what);
+    };
+    const bool interBase6OrOlder = oldServer || m_version == TServerVersion::st_InterBase_6x;
     if (m.check != t.check) {
-        if (!t.check.isEmpty())
-            stmt(alter + QStringLiteral(" DROP CONSTRAINT"), QStringLiteral(": check expression alter"));
-        if (!m.check.isEmpty())
-            stmt(alter + QStringLiteral(" ADD CHECK ") + m.check, QStringLiteral(": check expression alter"));
+        if (interBase6OrOlder) {
+            viaTempDomain(m.check.isEmpty() ? QString() : QStringLiteral(" CHECK ") + m.check,
+                          {QStringLiteral("RDB$VALIDATION_SOURCE"), QStringLiteral("RDB$VALIDATION_BLR")},
+                          QStringLiteral(": check expression alter"));
+        } else {
+            if (!t.check.isEmpty())
+                stmt(alter + QStringLiteral(" DROP CONSTRAINT"), QStringLiteral(": check expression alter"));
+            if (!m.check.isEmpty())
+                stmt(alter + QStringLiteral(" ADD CHECK ") + m.check,
+                     QStringLiteral(": check expression alter"));
+        }
     }
-    if (m.defaultValue != t.defaultValue)
-        stmt(m.defaultValue.isEmpty() ? alter + QStringLiteral(" DROP DEFAULT")
-                                      : alter + QStringLiteral(" SET DEFAULT ") + m.defaultValue,
-             QStringLiteral(": Default-value alter"));
+    if (m.defaultValue != t.defaultValue) {
+        if (oldServer)
+            viaTempDomain(m.defaultValue.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + m.defaultValue,
+                          {QStringLiteral("RDB$DEFAULT_SOURCE"), QStringLiteral("RDB$DEFAULT_VALUE")},
+                          QStringLiteral(": Default-value alter"));
+        else
+            stmt(m.defaultValue.isEmpty() ? alter + QStringLiteral(" DROP DEFAULT")
+                                          : alter + QStringLiteral(" SET DEFAULT ") + m.defaultValue,
+                 QStringLiteral(": Default-value alter"));
+    }
     if (m.nullable != t.nullable) {
         if (fb3())
             stmt(alter + (m.nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")),

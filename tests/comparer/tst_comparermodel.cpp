@@ -294,6 +294,63 @@ private slots:
         QCOMPARE(work.value(0), statement);
     }
 
+    void olderServerDomains_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("masterDomain");
+        QTest::addColumn<QString>("targetDomain");
+        QTest::addColumn<QString>("statement");
+        const int ib5 = int(TServerVersion::st_InterBase_5x);
+        const int fb15 = int(TServerVersion::st_FireBird_15);
+        const int fb3 = int(TServerVersion::st_FireBird_3x);
+        QTest::newRow("check, interbase 5") << ib5 << "INTEGER CHECK (VALUE > 0)"
+                                            << "INTEGER"
+                                            << "CREATE DOMAIN IBC$TEMP AS INTEGER CHECK (VALUE > 0)";
+        QTest::newRow("check, firebird 1.5") << fb15 << "INTEGER CHECK (VALUE > 0)"
+                                             << "INTEGER CHECK (VALUE > 1)"
+                                             << "ALTER DOMAIN D DROP CONSTRAINT";
+        QTest::newRow("scale, interbase 5")
+            << ib5 << "NUMERIC(9,3)"
+            << "NUMERIC(9,2)"
+            << "UPDATE RDB$FIELDS SET RDB$FIELD_SCALE = -3\r\n  WHERE RDB$FIELD_NAME='D'";
+        QTest::newRow("length, firebird 3") << fb3 << "VARCHAR(20)"
+                                            << "VARCHAR(10)"
+                                            << "ALTER DOMAIN D TYPE VARCHAR(20)";
+        QTest::newRow("not null, firebird 3") << fb3 << "INTEGER NOT NULL"
+                                              << "INTEGER"
+                                              << "ALTER DOMAIN D SET NOT NULL";
+        QTest::newRow("not null, firebird 1.5")
+            << fb15 << "INTEGER NOT NULL"
+            << "INTEGER"
+            << "Update Rdb$Fields set Rdb$Null_Flag = 1\r\nwhere Rdb$Field_Name='D'";
+    }
+    void olderServerDomains() {
+        QFETCH(int, version);
+        QFETCH(QString, masterDomain);
+        QFETCH(QString, targetDomain);
+        QFETCH(QString, statement);
+        qm::test::TestDb masterDb(QStringLiteral("m.fdb"));
+        qm::test::TestDb targetDb(QStringLiteral("t.fdb"));
+        masterDb.exec({QStringLiteral("CREATE DOMAIN D AS %1").arg(masterDomain)});
+        targetDb.exec({QStringLiteral("CREATE DOMAIN D AS %1").arg(targetDomain)});
+        masterDb.detach();
+        targetDb.detach();
+        QStringList errors;
+        TDBStructure m;
+        TDBStructure t;
+        QVERIFY(readInto(masterDb.path(), m, errors));
+        QVERIFY(readInto(targetDb.path(), t, errors));
+        t.objs.ServerOptions.SQLServerVersion = TServerVersion(version);
+        TDBComparer comparer;
+        comparer.IBServerOptions.SQLServerVersion = TServerVersion(version);
+        comparer.DBStructureMaster = &m;
+        comparer.DBStructureTarget = &t;
+        QVERIFY(comparer.Compare());
+        const QStringList list = texts(comparer.statements());
+        const qsizetype banner = list.indexOf(QStringLiteral("/* Alter Domains... */"));
+        QVERIFY2(banner > 0, qPrintable(list.join('\n')));
+        QCOMPARE(list.value(banner + 1), statement);
+    }
+
     void missingStructures() {
         TDBComparer comparer;
         QStringList errors;
