@@ -37,9 +37,8 @@ bool readStructure(const comparer::TConnectionOptions& connection, const compare
     bool failed = false;
     reader.OnErrorMessage = [&](const QString& text) {
         // A column whose domain was left out of the read is reported but read all the same.
-        if (text.startsWith(QLatin1String("Domain: ")))
-            return;
-        failed = true;
+        if (!text.startsWith(QLatin1String("Domain: ")))
+            failed = true;
         std::fprintf(stderr, "%s: %s\n", qPrintable(connection.DatabaseName), text.toUtf8().constData());
     };
     const bool ok = reader.Extract() && !failed;

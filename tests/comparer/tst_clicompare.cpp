@@ -62,6 +62,23 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;\r\nCOMMIT WORK;\r\n")));
     }
 
+    // The master through the server with its password, the target embedded without one.
+    void remoteMaster() {
+        const auto server = qm::test::TestServer::fromEnvironment();
+        if (!server.available())
+            QSKIP("QM_TEST_SERVER is not set");
+        const QString remote = server.host + u':' + master->path();
+        const Run r = run({remote, target->path(), "--user", server.user, "--password", server.password,
+                           "--target-user", "SYSDBA", "--target-password", ""});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;")), qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("CONNECT '") + target->path() +
+                               QStringLiteral("' USER 'SYSDBA' PASSWORD ''")));
+        const Run wrong = run({remote, target->path(), "--user", server.user, "--password", "wrong"});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY(wrong.out.isEmpty());
+    }
+
     void failures_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
