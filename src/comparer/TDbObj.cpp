@@ -140,9 +140,20 @@ void handleDependent(TDbObj& dropped, TDependObj& d) {
         return;
     }
     switch (user->kind) {
-    case DbKind::Procedure:
-        static_cast<TPrcData*>(user)->addEmptyBody();
+    case DbKind::Procedure: {
+        auto* p = static_cast<TPrcData*>(user);
+        auto* wanted = static_cast<TPrcData*>(p->counterpart);
+        if (dropped.kind == DbKind::Domain && wanted && !p->headAltered) {
+            // The head names the domain: it takes the master's parameters (and an empty body) first.
+            wanted->script().add(wanted->emptyText(QStringLiteral("ALTER PROCEDURE")), out::ProcedureBody,
+                                 out::Alter, out::Procedure, wanted->name);
+            p->headAltered = true;
+            p->emptied = wanted->emptied = true;
+        } else {
+            p->addEmptyBody();
+        }
         break;
+    }
     case DbKind::Trigger:
         static_cast<TTrgData*>(user)->addEmptyBody(out::EmptyBody);
         break;
