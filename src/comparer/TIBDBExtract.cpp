@@ -68,6 +68,8 @@ void TIBDBExtract::progress(int position) const {
 void TIBDBExtract::logObject(const QString& name) const {
     if (ShowFullLog)
         log(QStringLiteral("---") + name);
+    // The user interface stays responsive while a large database is read.
+    QCoreApplication::processEvents();
 }
 
 bool TIBDBExtract::hasConstraints() const {
