@@ -318,6 +318,7 @@ namespace {
 
 void resetState(TDbObj* o) {
     o->counterpart = nullptr;
+    o->bodyReplaced = false;
     for (auto& d : o->dependsOn)
         d.active = true;
     for (auto& d : o->usedBy)
@@ -1106,6 +1107,7 @@ void TDBComparer::procedures() {
             if (t) {
                 t->emptied = false;
                 t->readSource = m->source;
+                t->bodyReplaced = true;
             }
         }
         if (t && has(TCompareObject::coDescription)) {
@@ -1137,6 +1139,7 @@ void TDBComparer::alterTriggers() {
             ensureUsed(m);
             add(m->alterText(), out::TriggerBody, out::Alter, out::Trigger, m->name);
             m->emptied = t->emptied = false;
+            t->bodyReplaced = true;
         } else if (m->active != t->active) {
             add(QStringLiteral("ALTER TRIGGER ") + m->quote(m->name) +
                     (m->active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")),

@@ -132,7 +132,7 @@ QString relationOf(const TDbObj* o) {
 // Objects that belong to a dropped table or view go with it and need no statement.
 void handleDependent(TDbObj& dropped, TDependObj& d) {
     TDbObj* user = d.obj;
-    if (!d.active || !user || !user->present)
+    if (!d.active || !user || !user->present || user->bodyReplaced)
         return;
     const bool relation = dropped.kind == DbKind::Table || dropped.kind == DbKind::View;
     if (relation && relationOf(user) == dropped.name) {

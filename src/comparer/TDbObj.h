@@ -53,6 +53,8 @@ public:
     TDbObj* counterpart = nullptr;
     TObjs* owner = nullptr;
     bool present = true;
+    // A target body already replaced by the master's: what the old body used no longer matters.
+    bool bodyReplaced = false;
     std::vector<TDependObj> dependsOn;
     std::vector<TDependObj> usedBy;
 
