@@ -1,3 +1,4 @@
+#include "cli/CompareCommand.h"
 #include "cli/ExecCommand.h"
 #include "cli/QueryCommand.h"
 
@@ -8,7 +9,7 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage:\n%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage);
+    std::fprintf(stderr, "usage:\n%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage);
 }
 
 } // namespace
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         return qm::cli::runQuery(words);
     if (std::strcmp(argv[1], "exec") == 0)
         return qm::cli::runExec(words);
+    if (std::strcmp(argv[1], "compare") == 0)
+        return qm::cli::runCompare(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
     printUsage();
     return 2;

@@ -1,0 +1,531 @@
+#include "comparer/TDbKinds.h"
+
+#include "comparer/ScriptOut.h"
+#include "comparer/TObjs.h"
+
+namespace qm::comparer {
+
+namespace {
+
+const QString Eol = QStringLiteral("\r\n");
+
+QString quotedList(const TDbObj& obj, const QStringList& names) {
+    QStringList quoted;
+    for (const auto& n : names)
+        quoted << obj.quote(n);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// ---- domains ---------------------------------------------------------------------------------------
+
+QString TDmnData::createText() const {
+    return QStringLiteral("CREATE DOMAIN ") + quote(name) + QStringLiteral(" AS ") + fld.typeText(false);
+}
+
+QString TDmnData::dropText() const {
+    return QStringLiteral("DROP DOMAIN ") + quote(name);
+}
+
+int TDmnData::scriptKind() const {
+    return out::Domain;
+}
+
+// ---- tables and views ------------------------------------------------------------------------------
+
+TFldData* TRelation::column(const QString& columnName) const {
+    for (const auto& c : columns)
+        if (c->name == columnName)
+            return c.get();
+    return nullptr;
+}
+
+TFldData* TRelation::addColumn(std::unique_ptr<TFldData> col) {
+    col->ownerName = name;
+    col->ownerObj = this;
+    col->owner = owner;
+    columns.push_back(std::move(col));
+    return columns.back().get();
+}
+
+void TRelation::setColumnsPresent(bool value) {
+    for (auto& c : columns)
+        c->setPresent(value);
+}
+
+QString TTblData::createText() const {
+    QString text = QStringLiteral("CREATE ") +
+                   (temporary != Temporary::No ? QStringLiteral("GLOBAL TEMPORARY ") : QString()) +
+                   QStringLiteral("TABLE ") + quote(name);
+    if (!externalFile.isEmpty())
+        text += Eol + QStringLiteral("EXTERNAL FILE ") + quoteString(externalFile) + Eol;
+    QStringList cols;
+    for (const auto& c : columns)
+        if (!(withoutComputed && c->isComputed()))
+            cols << QStringLiteral("    ") + c->columnText();
+    text += QStringLiteral(" (") + Eol + cols.join(QStringLiteral(",") + Eol) + QStringLiteral(")");
+    if (temporary == Temporary::DeleteRows)
+        text += Eol + QStringLiteral(" ON COMMIT DELETE ROWS");
+    else if (temporary == Temporary::PreserveRows)
+        text += Eol + QStringLiteral(" ON COMMIT PRESERVE ROWS");
+    return text;
+}
+
+QString TTblData::dropText() const {
+    return QStringLiteral("DROP TABLE ") + quote(name);
+}
+
+int TTblData::scriptKind() const {
+    return out::Table;
+}
+
+void TTblData::createPrerequisites() {
+    // The table is created without its computed columns: those come after, once what they use exists.
+    withoutComputed = true;
+    for (auto& c : columns)
+        if (!c->isComputed())
+            c->TDbObj::createPrerequisites();
+    TDbObj::createPrerequisites();
+}
+
+void TTblData::afterCreate() {
+    if (withoutComputed) {
+        for (auto& c : columns)
+            if (!c->isComputed())
+                c->setPresent(true);
+        withoutComputed = false;
+    }
+    addComputedColumns();
+}
+
+void TTblData::addComputedColumns() {
+    for (auto& c : columns) {
+        if (!c->isComputed() || c->present)
+            continue;
+        bool ready = true;
+        for (const auto& d : c->dependsOn)
+            if (d.obj && !d.obj->present && d.obj != this)
+                ready = false;
+        if (ready)
+            c->createWithDependencies();
+    }
+}
+
+QString TViwData::createText() const {
+    QString text = QStringLiteral("CREATE VIEW ") + quote(name);
+    if (!columns.empty()) {
+        QStringList names;
+        for (const auto& c : columns)
+            names << quote(c->name);
+        text += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return text + Eol + QStringLiteral(" AS ") + Eol + source.trimmed();
+}
+
+QString TViwData::dropText() const {
+    return QStringLiteral("DROP VIEW ") + quote(name);
+}
+
+int TViwData::scriptKind() const {
+    return out::View;
+}
+
+// ---- procedures ------------------------------------------------------------------------------------
+
+QString TPrcData::parameterList() const {
+    auto list = [&](const std::vector<std::unique_ptr<TFldData>>& params) {
+        QStringList items;
+        for (const auto& p : params)
+            items << QStringLiteral("    ") + p->columnText();
+        return QStringLiteral("(") + Eol + items.join(QStringLiteral(",") + Eol) + QLatin1Char(')');
+    };
+    QString text;
+    if (!inputs.empty())
+        text += QLatin1Char(' ') + list(inputs);
+    if (!outputs.empty())
+        text += Eol + QStringLiteral("RETURNS ") + list(outputs);
+    return text;
+}
+
+QString TPrcData::head(const QString& verb) const {
+    return verb + QLatin1Char(' ') + quote(name) + parameterList() + QStringLiteral(" AS") + Eol;
+}
+
+bool TPrcData::isEmptyBody() const {
+    const QString s = source.simplified();
+    return s.compare(QStringLiteral("BEGIN EXIT; END"), Qt::CaseInsensitive) == 0 ||
+           s.compare(QStringLiteral("BEGIN SUSPEND; END"), Qt::CaseInsensitive) == 0;
+}
+
+QString TPrcData::createText() const {
+    return head(QStringLiteral("CREATE PROCEDURE")) + source;
+}
+
+QString TPrcData::emptyText(const QString& verb) const {
+    // A procedure with output parameters stays selectable while empty, so that procedures selecting
+    // from it compile.
+    return head(verb) +
+           (outputs.empty() ? QStringLiteral(" BEGIN EXIT; END") : QStringLiteral(" BEGIN SUSPEND; END"));
+}
+
+QString TPrcData::alterText() const {
+    return head(QStringLiteral("ALTER PROCEDURE")) + source;
+}
+
+QString TPrcData::dropText() const {
+    return QStringLiteral("DROP PROCEDURE ") + quote(name);
+}
+
+int TPrcData::scriptKind() const {
+    return out::Procedure;
+}
+
+int TPrcData::createType() const {
+    return out::ProcedureBody;
+}
+
+TFldData* TPrcData::parameter(const QString& paramName) const {
+    for (const auto* list : {&inputs, &outputs})
+        for (const auto& p : *list)
+            if (p->name == paramName)
+                return p.get();
+    return nullptr;
+}
+
+void TPrcData::createPrerequisites() {
+    // Only what the head needs: the body is written later, once every procedure exists.
+    for (const auto* list : {&inputs, &outputs})
+        for (const auto& p : *list)
+            if (!p->domain.isEmpty())
+                if (TDbObj* d = owner->find(DbKind::Domain, p->domain); d && !d->present)
+                    d->createWithDependencies();
+}
+
+void TPrcData::createWithDependencies() {
+    createPrerequisites();
+    if (present)
+        return;
+    // Created empty, so that procedures calling each other can all be created; the body comes later.
+    addCreateStatement(emptyText(QStringLiteral("CREATE PROCEDURE")), out::ProcedureBody, out::CreateEmpty);
+    setPresent(true);
+    emptied = true;
+    if (counterpart)
+        static_cast<TPrcData*>(counterpart)->emptied = true;
+    if (owner->has(TCompareObject::coDescription)) {
+        if (!description.isEmpty())
+            addDescriptionStatement();
+        for (const auto* list : {&inputs, &outputs})
+            for (const auto& p : *list)
+                if (!p->description.isEmpty())
+                    p->addDescriptionStatement();
+    }
+}
+
+void TPrcData::addEmptyBody(const QString& logAction) {
+    Q_UNUSED(logAction);
+    if (emptied || isEmptyBody())
+        return;
+    addCreateStatement(emptyText(QStringLiteral("ALTER PROCEDURE")), out::ProcedureBody, out::EmptyBody);
+    emptied = true;
+    if (counterpart)
+        static_cast<TPrcData*>(counterpart)->emptied = true;
+}
+
+void TPrcData::handleDependentsBeforeDrop() {
+    addEmptyBody();
+    TDbObj::handleDependentsBeforeDrop();
+}
+
+// ---- triggers --------------------------------------------------------------------------------------
+
+QString TTrgData::eventsText() const {
+    static const char* const Events[] = {"", "INSERT", "UPDATE", "DELETE"};
+    const int v = type + 1;
+    QStringList events;
+    for (int shift : {1, 3, 5}) {
+        const int slot = (v >> shift) & 3;
+        if (slot)
+            events << QString::fromLatin1(Events[slot]);
+    }
+    return events.join(QStringLiteral(" OR "));
+}
+
+QString TTrgData::headerText() const {
+    return (active ? QStringLiteral("ACTIVE ") : QStringLiteral("INACTIVE ")) +
+           (before ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + eventsText() +
+           QStringLiteral(" POSITION %1 ").arg(position);
+}
+
+QString TTrgData::createText() const {
+    return QStringLiteral("CREATE TRIGGER ") + quote(name) + QStringLiteral(" FOR ") + quote(table) + Eol +
+           headerText() + Eol + source;
+}
+
+QString TTrgData::alterText() const {
+    return QStringLiteral("ALTER TRIGGER ") + quote(name) + Eol + headerText() + Eol + source;
+}
+
+QString TTrgData::emptyText() const {
+    return QStringLiteral("ALTER TRIGGER ") + quote(name) + Eol + headerText() + Eol +
+           QStringLiteral(" AS Declare variable I integer;") + Eol + QStringLiteral("BEGIN I = 0; END");
+}
+
+QString TTrgData::dropText() const {
+    return QStringLiteral("DROP TRIGGER ") + quote(name);
+}
+
+int TTrgData::scriptKind() const {
+    return out::Trigger;
+}
+
+int TTrgData::createType() const {
+    return out::TriggerBody;
+}
+
+void TTrgData::addEmptyBody(int action) {
+    if (emptied)
+        return;
+    addCreateStatement(emptyText(), out::TriggerBody, action);
+    emptied = true;
+    if (counterpart)
+        static_cast<TTrgData*>(counterpart)->emptied = true;
+}
+
+// ---- indexes ---------------------------------------------------------------------------------------
+
+QString TIdxData::createText() const {
+    QString text = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) +
+                   (descending ? QStringLiteral("DESC ") : QString()) + QStringLiteral("INDEX ") +
+                   quote(name) + QStringLiteral(" ON ") + quote(table);
+    if (!expression.isEmpty())
+        return text + QStringLiteral(" COMPUTED BY ") + expression;
+    return text + QStringLiteral(" (") + quotedList(*this, segments) + QLatin1Char(')');
+}
+
+QString TIdxData::dropText() const {
+    return QStringLiteral("DROP INDEX ") + quote(name);
+}
+
+QString TIdxData::activationText(bool activeState) const {
+    return QStringLiteral("ALTER INDEX ") + quote(name) +
+           (activeState ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"));
+}
+
+int TIdxData::scriptKind() const {
+    return out::Index;
+}
+
+void TIdxData::createWithDependencies() {
+    const bool existed = present;
+    TDbObj::createWithDependencies();
+    // An index created by this script that is inactive in its database is switched off after creation.
+    if (!existed && present && !active)
+        script().add(activationText(false), out::Sql, out::Alter, out::Index, name);
+}
+
+// ---- constraints -----------------------------------------------------------------------------------
+
+QString TCtrData::definition(bool dialect1) const {
+    auto q = [&](const QString& n) { return dialect1 ? n : quote(n); };
+    auto list = [&](const QStringList& names) {
+        QStringList items;
+        for (const auto& n : names)
+            items << q(n);
+        return QStringLiteral("(") + items.join(QStringLiteral(", ")) + QLatin1Char(')');
+    };
+    QString text = QStringLiteral("ALTER TABLE ") + q(table) + QStringLiteral(" ADD ");
+    if (!name.isEmpty())
+        text += QStringLiteral("CONSTRAINT ") + q(name) + QLatin1Char(' ');
+    switch (ctype) {
+    case PrimaryKey:
+        text += QStringLiteral("PRIMARY KEY ") + list(columns);
+        break;
+    case Unique:
+        text += QStringLiteral("UNIQUE ") + list(columns);
+        break;
+    case ForeignKey:
+        text += QStringLiteral("FOREIGN KEY ") + list(columns) + QStringLiteral(" REFERENCES ") +
+                q(refTable) + QLatin1Char(' ') + list(refColumns);
+        if (!updateRule.isEmpty())
+            text += QStringLiteral(" ON UPDATE ") + updateRule;
+        if (!deleteRule.isEmpty())
+            text += QStringLiteral(" ON DELETE ") + deleteRule;
+        break;
+    default:
+        return text + QStringLiteral("CHECK ") + check;
+    }
+    if (!indexName.isEmpty())
+        text += Eol +
+                (indexDescending ? QStringLiteral("USING DESC INDEX ") : QStringLiteral("USING INDEX ")) +
+                q(indexName);
+    return text;
+}
+
+QString TCtrData::createText() const {
+    return definition(false);
+}
+
+QString TCtrData::dropText() const {
+    return QStringLiteral("ALTER TABLE ") + quote(table) + QStringLiteral(" DROP CONSTRAINT ") +
+           quote(name.isEmpty() ? systemName : name);
+}
+
+QString TCtrData::key() const {
+    return name.isEmpty() ? definition(true) : name;
+}
+
+int TCtrData::scriptKind() const {
+    switch (ctype) {
+    case PrimaryKey:
+        return out::PrimaryKey;
+    case Unique:
+        return out::UniqueConstraint;
+    case ForeignKey:
+        return out::ForeignKey;
+    default:
+        return out::CheckConstraint;
+    }
+}
+
+// ---- generators, exceptions, functions, roles ------------------------------------------------------
+
+QString TGnrData::createText() const {
+    return QStringLiteral("CREATE GENERATOR ") + quote(name);
+}
+
+QString TGnrData::dropText() const {
+    if (owner && owner->version() <= TServerVersion::st_InterBase_6x)
+        return comment(QStringLiteral("Drop generator: ") + name) + Eol +
+               QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ") + quoteString(name);
+    return QStringLiteral("DROP GENERATOR ") + quote(name);
+}
+
+int TGnrData::scriptKind() const {
+    return out::Generator;
+}
+
+QString TExcData::createText() const {
+    return QStringLiteral("CREATE EXCEPTION ") + quote(name) + QLatin1Char(' ') + quoteString(message);
+}
+
+QString TExcData::alterText() const {
+    return QStringLiteral("ALTER EXCEPTION ") + quote(name) + QLatin1Char(' ') + quoteString(message);
+}
+
+QString TExcData::dropText() const {
+    return QStringLiteral("DROP EXCEPTION ") + quote(name);
+}
+
+int TExcData::scriptKind() const {
+    return out::Exception;
+}
+
+QString TUdfData::createText() const {
+    QStringList args;
+    for (const auto& a : arguments)
+        args << a->typeText(false);
+    QString ret;
+    if (returnPosition != 0)
+        ret = QStringLiteral("PARAMETER %1").arg(returnPosition);
+    else if (returnArgument)
+        ret = returnArgument->typeText(false);
+    if (freeIt)
+        ret += QStringLiteral(" FREE_IT");
+    return QStringLiteral("DECLARE EXTERNAL FUNCTION ") + quote(name) + Eol +
+           args.join(QStringLiteral(", ")) + Eol + QStringLiteral("RETURNS ") + ret + Eol +
+           QStringLiteral("ENTRY_POINT ") + quoteString(entryPoint) + QStringLiteral(" MODULE_NAME ") +
+           quoteString(moduleName);
+}
+
+QString TUdfData::dropText() const {
+    return QStringLiteral("DROP EXTERNAL FUNCTION ") + quote(name);
+}
+
+int TUdfData::scriptKind() const {
+    return out::ExternalFunction;
+}
+
+QString TUdfData::descriptionWord() const {
+    if (owner && owner->options().UpdateDescriptionMode == TUpdateDescriptionMode::udDescribe)
+        return QStringLiteral("FUNCTION");
+    return QStringLiteral("EXTERNAL FUNCTION");
+}
+
+QString TRolData::createText() const {
+    return QStringLiteral("CREATE ROLE ") + quote(name);
+}
+
+QString TRolData::dropText() const {
+    return QStringLiteral("DROP ROLE ") + quote(name);
+}
+
+int TRolData::scriptKind() const {
+    return out::Role;
+}
+
+// ---- grants ----------------------------------------------------------------------------------------
+
+QString TGntData::makeKey(const QString& grantee, const QString& object, const QString& column, bool option) {
+    return grantee + QLatin1Char('|') + object + QLatin1Char('|') + column + QLatin1Char('|') +
+           (option ? QLatin1Char('1') : QLatin1Char('0'));
+}
+
+QString TGntData::privilegeText() const {
+    static const std::pair<char, const char*> Names[] = {{'D', "DELETE"},     {'I', "INSERT"},
+                                                         {'S', "SELECT"},     {'U', "UPDATE"},
+                                                         {'R', "REFERENCES"}, {'X', "EXECUTE"}};
+    QStringList names;
+    for (const auto& [letter, word] : Names)
+        if (privileges.contains(QLatin1Char(letter)))
+            names << QString::fromLatin1(word);
+    if (names.size() == 5 && !privileges.contains(QLatin1Char('X')))
+        names = QStringList{QStringLiteral("ALL")};
+    QString text = names.join(QStringLiteral(", "));
+    if (!column.isEmpty())
+        text += QStringLiteral(" (") + quote(column) + QLatin1Char(')');
+    return text;
+}
+
+QString TGntData::objectText() const {
+    return (objectType == 5 ? QStringLiteral("PROCEDURE ") : QString()) + quote(object);
+}
+
+namespace {
+
+QString granteeText(const TGntData& g) {
+    switch (g.granteeKind) {
+    case TGntData::GranteeKind::Procedure:
+        return QStringLiteral("PROCEDURE ") + g.quote(g.grantee);
+    case TGntData::GranteeKind::Trigger:
+        return QStringLiteral("TRIGGER ") + g.quote(g.grantee);
+    case TGntData::GranteeKind::View:
+        return QStringLiteral("VIEW ") + g.quote(g.grantee);
+    default:
+        return g.grantee == QLatin1String("PUBLIC") ? g.grantee : g.quote(g.grantee);
+    }
+}
+
+} // namespace
+
+QString TGntData::createText() const {
+    if (privileges.contains(QLatin1Char('M')))
+        return QStringLiteral("GRANT ") + quote(object) + QStringLiteral(" TO ") + granteeText(*this) +
+               (option ? QStringLiteral(" WITH ADMIN OPTION") : QString());
+    return QStringLiteral("GRANT ") + privilegeText() + QStringLiteral(" ON ") + objectText() +
+           QStringLiteral(" TO ") + granteeText(*this) +
+           (option ? QStringLiteral(" WITH GRANT OPTION") : QString());
+}
+
+QString TGntData::dropText() const {
+    if (privileges.contains(QLatin1Char('M')))
+        return QStringLiteral("REVOKE ") + quote(object) + QStringLiteral(" FROM ") + granteeText(*this);
+    return QStringLiteral("REVOKE ") + privilegeText() + QStringLiteral(" ON ") + objectText() +
+           QStringLiteral(" FROM ") + granteeText(*this);
+}
+
+int TGntData::scriptKind() const {
+    return out::NoKind;
+}
+
+} // namespace qm::comparer

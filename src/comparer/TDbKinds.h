@@ -1,0 +1,219 @@
+#pragma once
+
+#include "comparer/TDbObj.h"
+
+#include <memory>
+#include <vector>
+
+namespace qm::comparer {
+
+class TDmnData : public TDbObj {
+public:
+    explicit TDmnData(const QString& name)
+        : TDbObj(DbKind::Domain, name), fld(name, TFldData::Role::DomainType) {}
+    TFldData fld;
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("DOMAIN"); }
+};
+
+// Shared by tables and views: the ordered columns.
+class TRelation : public TDbObj {
+public:
+    using TDbObj::TDbObj;
+    std::vector<std::unique_ptr<TFldData>> columns;
+    TFldData* column(const QString& name) const;
+    TFldData* addColumn(std::unique_ptr<TFldData> column);
+    void setColumnsPresent(bool value);
+};
+
+class TTblData : public TRelation {
+public:
+    enum class Temporary { No, DeleteRows, PreserveRows };
+    explicit TTblData(const QString& name) : TRelation(DbKind::Table, name) {}
+    QString externalFile;
+    Temporary temporary = Temporary::No;
+    bool withoutComputed = false;
+
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("TABLE"); }
+    void createPrerequisites() override;
+    void afterCreate() override;
+    // Adds every computed column not yet present whose prerequisites are present.
+    void addComputedColumns();
+};
+
+class TViwData : public TRelation {
+public:
+    explicit TViwData(const QString& name) : TRelation(DbKind::View, name) {}
+    bool withCheckOption = false;
+    QString readSource; // the source as read, to restore after a comparison changed it
+
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("VIEW"); }
+};
+
+class TPrcData : public TDbObj {
+public:
+    explicit TPrcData(const QString& name) : TDbObj(DbKind::Procedure, name) {}
+    std::vector<std::unique_ptr<TFldData>> inputs;
+    std::vector<std::unique_ptr<TFldData>> outputs;
+    QString readSource;
+    bool emptied = false;     // altered to an empty body in the current script
+    bool headAltered = false; // given the master's parameter list in the current script
+
+    QString head(const QString& verb) const;
+    QString parameterList() const;
+    bool isEmptyBody() const;
+    QString createText() const override;
+    QString emptyText(const QString& verb) const;
+    QString alterText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    int createType() const override;
+    QString descriptionWord() const override { return QStringLiteral("PROCEDURE"); }
+    void createPrerequisites() override;
+    void createWithDependencies() override;
+    void handleDependentsBeforeDrop() override;
+    // Adds the ALTER to an empty body (when not empty already).
+    void addEmptyBody(const QString& logAction = {});
+    TFldData* parameter(const QString& name) const;
+};
+
+class TTrgData : public TDbObj {
+public:
+    explicit TTrgData(const QString& name) : TDbObj(DbKind::Trigger, name) {}
+    QString table;
+    bool before = true;
+    int type = 1; // RDB$TRIGGER_TYPE
+    int position = 0;
+    bool active = true;
+    QString readSource;
+    bool emptied = false;
+
+    QString eventsText() const;
+    QString headerText() const; // activity, type and position clauses
+    QString createText() const override;
+    QString alterText() const override;
+    QString emptyText() const;
+    QString dropText() const override;
+    int scriptKind() const override;
+    int createType() const override;
+    QString descriptionWord() const override { return QStringLiteral("TRIGGER"); }
+    void addEmptyBody(int action);
+};
+
+class TIdxData : public TDbObj {
+public:
+    explicit TIdxData(const QString& name) : TDbObj(DbKind::Index, name) {}
+    QString table;
+    bool unique = false;
+    bool descending = false;
+    bool active = true;
+    QString expression;
+    QStringList segments;
+
+    QString createText() const override;
+    QString dropText() const override;
+    QString activationText(bool activeState) const;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("INDEX"); }
+    void createWithDependencies() override;
+};
+
+class TCtrData : public TDbObj {
+public:
+    enum Type { PrimaryKey = 0, Unique = 1, ForeignKey = 2, Check = 3 };
+    explicit TCtrData(const QString& name) : TDbObj(DbKind::Constraint, name) {}
+    QString table;
+    int ctype = PrimaryKey;
+    QStringList columns;
+    QString refTable;
+    QStringList refColumns;
+    QString updateRule;
+    QString deleteRule;
+    QString indexName;
+    bool indexDescending = false;
+    QString check; // the condition with its parentheses
+
+    QString definition(bool dialect1) const;
+    QString createText() const override;
+    QString dropText() const override;
+    QString key() const override;
+    int scriptKind() const override;
+};
+
+class TGnrData : public TDbObj {
+public:
+    explicit TGnrData(const QString& name) : TDbObj(DbKind::Generator, name) {}
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("GENERATOR"); }
+};
+
+class TExcData : public TDbObj {
+public:
+    explicit TExcData(const QString& name) : TDbObj(DbKind::Exception, name) {}
+    QString message;
+    QString createText() const override;
+    QString alterText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("EXCEPTION"); }
+};
+
+class TUdfData : public TDbObj {
+public:
+    explicit TUdfData(const QString& name) : TDbObj(DbKind::Function, name) {}
+    QString entryPoint;
+    QString moduleName;
+    std::vector<std::unique_ptr<TFldData>> arguments;
+    std::unique_ptr<TFldData> returnArgument;
+    int returnPosition = 0; // non-zero: RETURNS PARAMETER n
+    bool freeIt = false;
+
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override;
+};
+
+class TRolData : public TDbObj {
+public:
+    explicit TRolData(const QString& name) : TDbObj(DbKind::Role, name) {}
+    QString roleOwner;
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    QString descriptionWord() const override { return QStringLiteral("ROLE"); }
+};
+
+class TGntData : public TDbObj {
+public:
+    enum class GranteeKind { User, Role, Procedure, Trigger, View };
+    explicit TGntData(const QString& name) : TDbObj(DbKind::Grant, name) {}
+    QString grantee;
+    GranteeKind granteeKind = GranteeKind::User;
+    QString grantor;
+    QString object;
+    int objectType = 0; // RDB$OBJECT_TYPE
+    QString column;
+    QString privileges; // letters S I U D R X M, in the order read
+    bool option = false;
+
+    QString privilegeText() const;
+    QString objectText() const;
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    // The key a grant is read under: grantee, object, column and option.
+    static QString makeKey(const QString& grantee, const QString& object, const QString& column, bool option);
+};
+
+} // namespace qm::comparer

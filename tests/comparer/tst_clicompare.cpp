@@ -1,0 +1,106 @@
+// quillmarsh-cli compare, run as users run it: output, exit codes, --without and --commit.
+#include "support/TestDb.h"
+
+#include <QProcess>
+#include <QTest>
+
+class tst_CliCompare : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qm::test::TestDb> master;
+    std::unique_ptr<qm::test::TestDb> target;
+
+    struct Run {
+        int code;
+        QString out;
+        QString err;
+    };
+
+    static Run run(const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(QM_CLI_PATH), QStringList{"compare"} + args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() {
+        master = std::make_unique<qm::test::TestDb>(QStringLiteral("master.fdb"));
+        target = std::make_unique<qm::test::TestDb>(QStringLiteral("target.fdb"));
+        master->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "GRANT SELECT ON T TO R"});
+        target->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R"});
+        master->detach();
+        target->detach();
+    }
+    void cleanupTestCase() {
+        master.reset();
+        target.reset();
+    }
+
+    void differences() {
+        const Run r = run({master->path(), target->path()});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(r.out.startsWith(QStringLiteral("/* Server version: ")));
+        QVERIFY(r.out.contains(QStringLiteral("SET AUTODDL ON;\r\n")));
+        QVERIFY(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;\r\n")));
+        QVERIFY(!r.out.contains(QStringLiteral("COMMIT WORK")));
+    }
+
+    void withoutGrantsNothingDiffers() {
+        const Run r = run({master->path(), target->path(), "--without", "coGrant", "--without", "coRole"});
+        QCOMPARE(r.code, 0);
+        QVERIFY(!r.out.contains(QStringLiteral("GRANT")));
+        QVERIFY(r.out.trimmed().endsWith(QStringLiteral("SET AUTODDL ON;")));
+    }
+
+    void commitAfterEachStatement() {
+        const Run r = run({master->path(), target->path(), "--commit"});
+        QCOMPARE(r.code, 3);
+        QVERIFY(!r.out.contains(QStringLiteral("SET AUTODDL ON")));
+        QVERIFY(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;\r\nCOMMIT WORK;\r\n")));
+    }
+
+    // The master through the server with its password, the target embedded without one.
+    void remoteMaster() {
+        const auto server = qm::test::TestServer::fromEnvironment();
+        if (!server.available())
+            QSKIP("QM_TEST_SERVER is not set");
+        const QString remote = server.host + u':' + master->path();
+        const Run r = run({remote, target->path(), "--user", server.user, "--password", server.password,
+                           "--target-user", "SYSDBA", "--target-password", ""});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;")), qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("CONNECT '") + target->path() +
+                               QStringLiteral("' USER 'SYSDBA' PASSWORD ''")));
+        const Run wrong = run({remote, target->path(), "--user", server.user, "--password", "wrong"});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY(wrong.out.isEmpty());
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no arguments") << QStringList{} << 2 << "usage";
+        QTest::newRow("one database") << QStringList{"a.fdb"} << 2 << "usage";
+        QTest::newRow("unknown kind") << QStringList{"a.fdb", "b.fdb", "--without", "coNothing"} << 2
+                                      << "unknown object kind \"coNothing\"";
+        QTest::newRow("unknown option") << QStringList{"a.fdb", "b.fdb", "--bogus"} << 2 << "--bogus";
+        QTest::newRow("missing database")
+            << QStringList{"/nonexistent/m.fdb", "/nonexistent/t.fdb"} << 1 << "/nonexistent/m.fdb";
+    }
+    void failures() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Run r = run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CliCompare)
+#include "tst_clicompare.moc"
