@@ -60,7 +60,7 @@ def build(path, text):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--cli", default="build/release/src/quillmarsh-cli")
+    ap.add_argument("--cli", default="build/release/quillmarsh-cli")
     ap.add_argument("--tables", type=int, default=1200)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--dir", default=None, help="keep the databases here (built once)")

@@ -4,8 +4,11 @@
 
 #include <QMutex>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <map>
+#include <vector>
 
 namespace fb {
 
@@ -15,6 +18,12 @@ QMutex registryMutex;
 std::map<QString, std::weak_ptr<Client>>& registry() {
     static std::map<QString, std::weak_ptr<Client>> loaded;
     return loaded;
+}
+
+// The shutdown entry of every library ever loaded: libraries stay mapped, so these stay valid.
+std::vector<decltype(&::fb_shutdown)>& shutdowns() {
+    static std::vector<decltype(&::fb_shutdown)> entries;
+    return entries;
 }
 
 } // namespace
@@ -47,6 +56,10 @@ std::shared_ptr<Client> Client::load(const QString& requested) {
     }
     std::shared_ptr<Client> client(new Client(fileName, handle, api));
     registry()[fileName] = client;
+    if (shutdowns().empty())
+        std::atexit(&Client::shutdownAll);
+    if (std::find(shutdowns().begin(), shutdowns().end(), api.fb_shutdown) == shutdowns().end())
+        shutdowns().push_back(api.fb_shutdown);
     return client;
 }
 
@@ -55,6 +68,16 @@ Client::Client(QString fileName, void* handle, const Api& api)
 
 Client::~Client() {
     ::dlclose(m_handle);
+}
+
+void Client::shutdownAll() {
+    std::vector<decltype(&::fb_shutdown)> entries;
+    {
+        QMutexLocker lock(&registryMutex);
+        entries = shutdowns();
+    }
+    for (auto shutdown : entries)
+        shutdown(0, fb_shutrsn_exit_called);
 }
 
 void Client::check(const ISC_STATUS* status) const {

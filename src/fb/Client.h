@@ -44,7 +44,8 @@ namespace fb {
     X(isc_sqlcode)                                                                                           \
     X(fb_interpret)                                                                                          \
     X(fb_sqlstate)                                                                                           \
-    X(fb_cancel_operation)
+    X(fb_cancel_operation)                                                                                   \
+    X(fb_shutdown)
 
 struct Api {
 #define QM_FB_DECLARE(name) decltype(&::name) name = nullptr;
@@ -71,6 +72,10 @@ public:
 
     // Throws fb::Error built from the status vector when it holds an error.
     void check(const ISC_STATUS* status) const;
+
+    // Closes every attachment and stops the engine's threads in every loaded library. Runs by itself
+    // when the process exits, before anything else that exit does (leak checks included).
+    static void shutdownAll();
 
 private:
     Client(QString fileName, void* handle, const Api& api);

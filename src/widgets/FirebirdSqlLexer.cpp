@@ -76,11 +76,20 @@ const QSet<QString>& FirebirdSqlLexer::keywords() {
 QFont FirebirdSqlLexer::editorFont() {
     // 13 pixels at 96 dots per inch, given in points: the editor component sizes its styles in points.
     constexpr qreal points = 13 * 72.0 / 96.0;
-    QFont font(QStringLiteral("Courier New"));
+    // Courier New where it is installed, else the first of the common monospaced families that is, else
+    // the desktop's own fixed font; font matching may otherwise pick a proportional substitute.
+    for (const char* family : {"Courier New", "DejaVu Sans Mono", "Liberation Mono", "Nimbus Mono PS"}) {
+        QFont font(QString::fromLatin1(family));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        font.setPointSizeF(points);
+        const QFontInfo chosen(font);
+        if (chosen.family() == font.family() && chosen.fixedPitch())
+            return font;
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(points);
     return font;
 }

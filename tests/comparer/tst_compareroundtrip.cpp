@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <dlfcn.h>
 #include <ibase.h>
 
 using namespace qm::comparer;
@@ -91,17 +90,6 @@ class tst_CompareRoundTrip : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() {
-        // This test opens many databases; the embedded engine's threads are stopped here, so that none is
-        // still ending while the process (and the leak checker) exits.
-        if (void* lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-            using Shutdown = int (*)(unsigned int, const int);
-            if (auto shutdown = reinterpret_cast<Shutdown>(dlsym(lib, "fb_shutdown")))
-                shutdown(0, fb_shutrsn_app_stopped);
-            dlclose(lib);
-        }
-    }
-
     void roundTrip_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("reverse");
