@@ -1,7 +1,9 @@
 #include "sqltools/TfrmScriptExecute.h"
 
+#include "core/Language.h"
 #include "fb/Error.h"
 #include "widgets/SqlTextEdit.h"
+#include "widgets/TranslateForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,6 +241,7 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     connect(synSQL, &QsciScintilla::selectionChanged, this, &TfrmScriptExecute::updateCommands);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmScriptExecute::updateCommands);
     updateCommands();
+    TranslateForm(this, lang().LanguageFile);
 }
 
 TfrmScriptExecute::~TfrmScriptExecute() {
