@@ -3,9 +3,11 @@
 #include "ddl/TfrmExecuteScript.h"
 #include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
+#include "sqltools/TfrmPrompt.h"
 #include "sqltools/TfrmSQLEditor.h"
 #include "sqltools/TfrmScriptExecute.h"
 #include "widgets/Ask.h"
+#include "widgets/DataGrid.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TWBButton.h"
 
@@ -295,6 +297,47 @@ private slots:
                  (QStringList{"Editor SQL", "Editor SQL", "Executor de Script", "Executor de Script"}));
         closeAllWindows();
         QVERIFY(buttonTexts().isEmpty());
+    }
+
+    // In English the tool caption and button carry the translated title, and the windows and the DDL
+    // dialog are translated when created.
+    void englishToolWindows() {
+        start(1033);
+        m_main->tree()->setCurrentItem(category(kind::Tabelas));
+        act(QStringLiteral("spEditorSQL"))->trigger();
+        QCOMPARE(m_main->childWindows().size(), 1);
+        QWidget* editor = m_main->childWindows().first();
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Editor: A (%1)").arg(m_db->path()));
+        QCOMPARE(buttonTexts(), QStringList{"SQL Editor"});
+        QCOMPARE(editor->findChild<QAction*>(QStringLiteral("SpTBXItem1"))->text(),
+                 QStringLiteral("Compile"));
+        closeAllWindows();
+        ddl::TfrmExecuteScript dialog;
+        QCOMPARE(dialog.SpTBXButton1->text(), QStringLiteral("Commit"));
+        QCOMPARE(dialog.SpTBXButton2->text(), QStringLiteral("Cancel"));
+    }
+
+    // The tools' messages and file questions reach Ask once the main window exists.
+    void toolQuestionsGoToAsk() {
+        start(1046);
+        widgets::DataGrid grid;
+        grid.showError(QStringLiteral("falhou"));
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.last().text, QStringLiteral("falhou"));
+        QCOMPARE(m_asked.last().icon, Ask::Icon::Error);
+        QVERIFY(grid.askSaveFileName(QStringLiteral("Exportar dados"),
+                                     QStringLiteral("Planilha do Excel (*.xlsx)"), QStringLiteral("xlsx"))
+                    .isEmpty());
+        QCOMPARE(m_asked.last().kind, Ask::Kind::SaveFile);
+        QCOMPARE(m_asked.last().filter, QStringLiteral("Planilha do Excel (*.xlsx)|*.xlsx"));
+        sqltools::prompt::showMessage(nullptr, QStringLiteral("pronto"));
+        QCOMPARE(m_asked.last().text, QStringLiteral("pronto"));
+        // A DDL run on a database that cannot be opened shows the server's error.
+        QVERIFY(!ddl::RunDDL(m_home->path() + QStringLiteral("/none.fdb"), QStringLiteral("SYSDBA"),
+                             QStringLiteral("x"), {}, QStringLiteral("DROP TABLE X;"),
+                             QStringLiteral("teste"), {}, true));
+        QCOMPARE(m_asked.size(), 4);
+        QCOMPARE(m_asked.last().icon, Ask::Icon::Error);
     }
 
     // Object windows are reused by their exact caption; the button shows the object name.
