@@ -59,14 +59,23 @@ class TestObjectActions : public QObject {
         m_main->ConnectDatabase();
         QCOMPARE(m_dbNode->childCount(), 10);
     }
-    TExplorerNode* category(const QString& kind) {
-        for (int i = 0; i < m_dbNode->childCount(); ++i)
-            if (static_cast<TExplorerNode*>(m_dbNode->child(i))->record.Kind == kind)
-                return static_cast<TExplorerNode*>(m_dbNode->child(i));
+    // The same file registered under a second name.
+    TExplorerNode* addSecondRegistration() {
+        TExplorerNode* b = m_main->AddDatabaseNode(RegisteredDatabases::makeRecord(
+            QStringLiteral("B"), m_db->path(), {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
+        m_main->tree()->setCurrentItem(b);
+        m_main->ConnectDatabase();
+        return b;
+    }
+    TExplorerNode* category(const QString& kind, TExplorerNode* db = nullptr) {
+        db = db ? db : m_dbNode;
+        for (int i = 0; i < db->childCount(); ++i)
+            if (static_cast<TExplorerNode*>(db->child(i))->record.Kind == kind)
+                return static_cast<TExplorerNode*>(db->child(i));
         return nullptr;
     }
-    TExplorerNode* object(const QString& kind, const QString& name) {
-        TExplorerNode* c = category(kind);
+    TExplorerNode* object(const QString& kind, const QString& name, TExplorerNode* db = nullptr) {
+        TExplorerNode* c = category(kind, db);
         for (int i = 0; c && i < c->childCount(); ++i)
             if (c->child(i)->text(0) == name)
                 return static_cast<TExplorerNode*>(c->child(i));
@@ -367,6 +376,11 @@ private slots:
         act(QStringLiteral("spppEdittable"))->trigger();
         QCOMPARE(m_main->childWindows().size(), 2);
         QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), first);
+        // The same table under another registration has another caption, so another window.
+        TExplorerNode* b = addSecondRegistration();
+        emit m_main->tree()->itemDoubleClicked(object(kind::Tabelas, QStringLiteral("MESTRE"), b), 0);
+        QCOMPARE(m_main->childWindows().size(), 3);
+        QVERIFY(m_main->FindChildWindow(QStringLiteral("Tabela: [MESTRE] : B (%1)").arg(m_db->path())));
         closeAllWindows();
     }
 
@@ -393,10 +407,21 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Geradores: A (%1)").arg(m_db->path()));
         QCOMPARE(window->told, (QStringList{"G_UM", "G_UM", "new"}));
         QCOMPARE(buttonTexts(), QStringList{"Geradores"});
+        // Each database has its own window; a generator of the first goes to the first one.
+        TExplorerNode* b = addSecondRegistration();
+        emit m_main->tree()->itemDoubleClicked(object(kind::Geradores, QStringLiteral("G_UM"), b), 0);
+        QCOMPARE(m_main->childWindows().size(), 2);
+        emit m_main->tree()->itemDoubleClicked(g, 0);
+        QCOMPARE(window->told, (QStringList{"G_UM", "G_UM", "new", "G_UM"}));
+        auto* second = static_cast<Placeholder*>(m_main->childWindows().last());
+        QCOMPARE(second->windowTitle(), QStringLiteral("Geradores: B (%1)").arg(m_db->path()));
+        QCOMPARE(second->told, QStringList{"G_UM"});
+        second->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_main->tree()->setCurrentItem(g);
         act(QStringLiteral("spEditarGerador"))->trigger();
         QCOMPARE(m_main->childWindows().size(), 1);
-        QCOMPARE(window->told.size(), 3);
+        QCOMPARE(window->told.size(), 4);
         closeAllWindows();
         m_main->tree()->setCurrentItem(object(kind::Geradores, QStringLiteral("G_UM")));
         act(QStringLiteral("spEditarGerador"))->trigger();
