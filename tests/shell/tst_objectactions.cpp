@@ -433,6 +433,41 @@ private slots:
         closeAllWindows();
     }
 
+    // Creation windows are always new, with their fixed button text. A window made for new indexes is
+    // captioned "Índices : ", which the index openers' search does not find.
+    void creationWindows() {
+        start(1046);
+        TfrmPrincipal::registerCreationWindow(kind::Tabelas, QStringLiteral("NOVA_TABELA"),
+                                              [](const TItemKind&) { return new Placeholder; });
+        TfrmPrincipal::DatabaseWindow indexes;
+        indexes.categoryText = kind::Indices;
+        indexes.portugueseTitle = QStringLiteral("Índices");
+        indexes.formSection = QStringLiteral("frmIndexes");
+        indexes.create = [](const TItemKind&) { return new Placeholder; };
+        indexes.showObject = [](QWidget* w, const QString& name) {
+            static_cast<Placeholder*>(w)->told << name;
+        };
+        indexes.startNew = [](QWidget* w) { static_cast<Placeholder*>(w)->told << QStringLiteral("new"); };
+        TfrmPrincipal::registerDatabaseWindow(indexes);
+        m_main->tree()->setCurrentItem(category(kind::Indices));
+        act(QStringLiteral("SpTBXItem19"))->trigger(); // "Nova Tabela"
+        act(QStringLiteral("SpTBXItem11"))->trigger(); // its tool-bar button
+        act(QStringLiteral("SpTBXItem13"))->trigger(); // "Novo Índice"
+        act(QStringLiteral("SpTBXItem13"))->trigger();
+        QCOMPARE(buttonTexts(), (QStringList{"NOVA_TABELA", "NOVA_TABELA", "Índices", "Índices"}));
+        const QString path = m_db->path();
+        QCOMPARE(m_main->childWindows().at(2)->windowTitle(), QStringLiteral("Índices : A (%1)").arg(path));
+        QCOMPARE(m_main->childWindows().at(3)->windowTitle(), QStringLiteral("Índices : A (%1)").arg(path));
+        emit m_main->tree()->itemDoubleClicked(object(kind::Indices, QStringLiteral("IX_DETALHE")), 0);
+        QCOMPARE(m_main->childWindows().size(), 5);
+        auto* index = static_cast<Placeholder*>(m_main->childWindows().at(4));
+        QCOMPARE(index->windowTitle(), QStringLiteral("Índices: A (%1)").arg(path));
+        act(QStringLiteral("SpTBXItem13"))->trigger();
+        QCOMPARE(m_main->childWindows().size(), 5);
+        QCOMPARE(index->told, (QStringList{"IX_DETALHE", "new"}));
+        closeAllWindows();
+    }
+
     // The grant manager needs the node's server version; without one message 1 shows and nothing opens.
     void grantManagerNeedsVersion() {
         start(1046);
