@@ -278,6 +278,20 @@ private slots:
         QCOMPARE(category(kind::Tabelas)->text(0), QStringLiteral("Tabelas (2)"));
     }
 
+    // "Atualizar" on a category node re-reads it: an exception made elsewhere shows up.
+    void refreshItem() {
+        start(1046);
+        QCOMPARE(names(kind::Excecoes), QStringList());
+        m_db->exec({QStringLiteral("CREATE EXCEPTION E_NOVA 'nova'")});
+        m_db->detach();
+        rightClick(category(kind::Excecoes));
+        m_main->categoryMenu(kind::Excecoes)->close();
+        QVERIFY(act(QStringLiteral("spppAtualizarExce"))->isEnabled());
+        act(QStringLiteral("spppAtualizarExce"))->trigger();
+        QCOMPARE(names(kind::Excecoes), QStringList{"E_NOVA"});
+        QCOMPARE(category(kind::Excecoes)->text(0), QStringLiteral("Exceções (1)"));
+    }
+
     // The SQL editor and the script executor: always a new window, with their captions and buttons.
     void toolWindows() {
         start(1046);
