@@ -1,7 +1,9 @@
 #include "ddl/TfrmExecuteScript.h"
 
+#include "core/Language.h"
 #include "fb/Error.h"
 #include "widgets/SqlTextEdit.h"
+#include "widgets/TranslateForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,6 +98,7 @@ TfrmExecuteScript::TfrmExecuteScript(QWidget* parent)
     connect(mmErrorInfo, &QPlainTextEdit::textChanged, this, &TfrmExecuteScript::mmErrorInfoChange);
 
     setFixedSize(760, 520);
+    TranslateForm(this, lang().LanguageFile);
 }
 
 TfrmExecuteScript::~TfrmExecuteScript() = default;

@@ -111,6 +111,8 @@ TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(pare
     createStatusBar();
     createWindowMenu();
     createThemes();
+    createCategoryMenus();
+    InstallToolWiring();
 
     m_settings = StartupSettings::load(languageId < 0 ? systemLanguageId() : languageId);
     installQtTranslation(lang().isPortuguese());
@@ -469,12 +471,16 @@ void TfrmPrincipal::createExplorer() {
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         UpdateCommandStates();
         UpdateStatusBar();
-        if (QTreeWidgetItem* item = m_tree->itemAt(pos)) {
+        if (QTreeWidgetItem* item = m_tree->itemAt(pos))
             m_tree->setCurrentItem(item);
-            TItemKind* r = record(item);
-            if (r && r->isDatabase())
-                m_dbPopup->popup(m_tree->viewport()->mapToGlobal(pos));
-        }
+        const TItemKind* r = selectedRecord();
+        if (!r)
+            return;
+        const QPoint at = m_tree->viewport()->mapToGlobal(pos);
+        if (r->isDatabase())
+            m_dbPopup->popup(at);
+        else
+            showCategoryMenu(*r, at);
     });
     QAction* toggle = action(QStringLiteral("SpTBXItem23"));
     connect(toggle, &QAction::toggled, m_explorerPanel, &QWidget::setVisible);

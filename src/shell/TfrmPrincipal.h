@@ -29,6 +29,12 @@ class Attachment;
 
 namespace qm {
 
+namespace sqltools {
+class TfrmSQLEditor;
+class TfrmScriptExecute;
+struct ScriptConnection;
+} // namespace sqltools
+
 class TWBButton;
 struct ExplorerCategory;
 
@@ -62,6 +68,62 @@ public:
     static bool hasOpener(const QString& command);
     // Runs the opener of a command for the selected node; false when none is registered.
     bool runOpener(const QString& command);
+
+    // Windows of later parts register here with one call each; the shell composes the caption, reuses
+    // an open window of exactly that caption, enters the window in the window list and gives it its
+    // window-bar button. A factory builds the window for a node's record (it reads what it needs from
+    // the record: connection values, object name, database identifier).
+    using WindowFactory = std::function<QWidget*(const TItemKind& record)>;
+    // An object window (table, view, procedure, trigger): "Open:<category>", used by the double-click,
+    // Enter on a table and the category menu's edit item.
+    static void registerObjectWindow(const QString& categoryText, const QString& portugueseTitle,
+                                     const QString& formSection, WindowFactory create);
+    // A per-database window (generators, domains, indexes, exceptions, UDFs): "Open:<category>" tells
+    // it to show the node's object, "New:<category>" to start a new one. For generators also
+    // "Edit:Geradores" (the category menu's edit item).
+    struct DatabaseWindow {
+        QString categoryText;
+        QString portugueseTitle;
+        QString formSection;
+        WindowFactory create;
+        std::function<void(QWidget* window, const QString& objectName)> showObject;
+        std::function<void(QWidget* window)> startNew;
+    };
+    static void registerDatabaseWindow(DatabaseWindow window);
+    // The grant manager: opens only for a node with a server version (message 1 otherwise).
+    static void registerGrantManager(WindowFactory create);
+    // A creation window ("New:<category>"): always a new window with the fixed button text; an empty
+    // button text opens the window modal, without a button.
+    static void registerCreationWindow(const QString& categoryText, const QString& buttonText,
+                                       WindowFactory create);
+
+    // A tool window ("QueryBuilder"): always a new window, the tool caption, the title on its button.
+    static void registerToolWindow(const QString& command, const QString& portugueseTitle,
+                                   const QString& formSection, WindowFactory create);
+    // Modal dialogs: "DatabaseInfo" runs only with a node selected; "Backup" only when the tree has
+    // nodes, selecting the first one when none is selected.
+    using DialogRunner = std::function<void(TfrmPrincipal& main, const TItemKind& record)>;
+    static void registerDatabaseInfo(DialogRunner run);
+    static void registerBackup(DialogRunner run);
+
+    // The SQL editor on a node's database (null when it cannot connect; the error has been shown), and
+    // the script executor with a script and, optionally, its own target (the comparer's).
+    sqltools::TfrmSQLEditor* OpenSqlEditor(const TItemKind& record);
+    sqltools::TfrmScriptExecute* OpenScriptExecutor(const QString& script = {},
+                                                    const sqltools::ScriptConnection* target = nullptr);
+
+    // The common steps of those openers, also usable directly.
+    QWidget* OpenObjectWindow(const TItemKind& record, const QString& portugueseTitle,
+                              const QString& formSection, const WindowFactory& create);
+    // Returns the window with the per-database caption, new or found; created tells which.
+    QWidget* OpenDatabaseWindow(const TItemKind& record, const QString& caption, const QString& buttonText,
+                                const WindowFactory& create, bool* created = nullptr);
+    // The window of "Editar Gerador": the most recent generators window still open, else a new one.
+    QWidget* lastGeneratorsWindow() const;
+
+    // Routes the message and file hooks of the SQL tools, the DDL dialog and the data grid to Ask and
+    // registers the openers of the windows that exist. Run once at start (the constructor does).
+    static void InstallToolWiring();
 
     // --- explorer ------------------------------------------------------------------------------------
     QTreeWidget* tree() const { return m_tree; }
@@ -100,7 +162,9 @@ public:
     // ChildWindowList with its database identifier and gives it a window-bar button with the caption and
     // picture (icons::node index); the button goes when the window is destroyed. The window translates
     // itself (TranslateForm) when it is created. Returns the window's handle.
-    int OpenChildWindow(QWidget* form, const QString& buttonCaption, int imageIndex, int32_t databaseId);
+    // withButton false: the window gets no window-bar button.
+    int OpenChildWindow(QWidget* form, const QString& buttonCaption, int imageIndex, int32_t databaseId,
+                        bool withButton = true);
     static int handleOf(const QWidget* form);
     void AddWindowButton(const QString& caption, int imageIndex, int32_t databaseId, QWidget* form);
     void RemoveWindowButton(int windowHandle);
@@ -138,7 +202,12 @@ private:
     void createThemes();
     QAction* makeAction(const QString& name, const QString& text, const QString& icon = {},
                         const QKeySequence& shortcut = {}, const QString& command = {});
+
+public:
     QAction* action(const QString& name) const;
+    QMenu* categoryMenu(const QString& categoryText) const { return m_categoryMenus.value(categoryText); }
+
+private:
     void setEnabled(const QStringList& names, bool on);
     void fillDatabaseNode(TExplorerNode* db);
     void fillCategory(QTreeWidgetItem* categoryNode, const ExplorerCategory& category,
@@ -147,6 +216,11 @@ private:
     void applyFilter(const QString& text);
     void setSingleSelection();
     void treeDoubleClicked(QTreeWidgetItem* item);
+    void createCategoryMenus();
+    void showCategoryMenu(const TItemKind& record, const QPoint& globalPos);
+    void prepareCategoryMenu(const TItemKind& record);
+    void dropSelectedObject();
+    void refreshSelectedCategory();
     void windowBarMenu(const QPoint& pos);
     void activateForm(QWidget* form);
     void closeAllChildWindows();
@@ -165,6 +239,8 @@ private:
     QLabel* m_status[3] = {};
     QMenu* m_windowMenu = nullptr;
     QMenu* m_dbPopup = nullptr;
+    QHash<QString, QMenu*> m_categoryMenus; // by category text
+    QList<QPointer<QWidget>> m_generatorWindows;
     QActionGroup* m_themes = nullptr;
     QHash<QString, QAction*> m_actions;
     // Listing connections by database serial, opened at connect.

@@ -32,7 +32,7 @@ QList<QWidget*> TfrmPrincipal::childWindows() const {
 }
 
 int TfrmPrincipal::OpenChildWindow(QWidget* form, const QString& buttonCaption, int imageIndex,
-                                   int32_t databaseId) {
+                                   int32_t databaseId, bool withButton) {
     const int handle = m_nextHandle++;
     form->setProperty(HandleProperty, handle);
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -45,7 +45,8 @@ int TfrmPrincipal::OpenChildWindow(QWidget* form, const QString& buttonCaption, 
     const QSize wanted = form->sizeHint().expandedTo(QSize(640, 420)) + QSize(8, 32);
     sub->resize(wanted.boundedTo(area.isValid() && !area.isEmpty() ? area : wanted));
     ChildWindowList << QString::number(handle) + u',' + QString::number(databaseId);
-    AddWindowButton(buttonCaption, imageIndex, databaseId, form);
+    if (withButton)
+        AddWindowButton(buttonCaption, imageIndex, databaseId, form);
     connect(form, &QObject::destroyed, this, [this, handle] { RemoveWindowButton(handle); });
     form->show();
     return handle;

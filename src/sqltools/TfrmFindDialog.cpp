@@ -1,6 +1,8 @@
 #include "sqltools/TfrmFindDialog.h"
 
+#include "core/Language.h"
 #include "widgets/SqlTextEdit.h"
+#include "widgets/TranslateForm.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -188,6 +190,7 @@ TfrmFindDialog::TfrmFindDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
         if (m_component)
             m_component->FindNext();
     });
+    TranslateForm(this, lang().LanguageFile);
 }
 
 } // namespace qm::sqltools

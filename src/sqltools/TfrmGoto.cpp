@@ -1,7 +1,9 @@
 #include "sqltools/TfrmGoto.h"
 
+#include "core/Language.h"
 #include "sqltools/TfrmPrompt.h"
 #include "widgets/SqlTextEdit.h"
+#include "widgets/TranslateForm.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -28,6 +30,7 @@ TfrmGoto::TfrmGoto(widgets::SqlTextEdit* editor, QWidget* parent) : QDialog(pare
     connect(ok, &QPushButton::clicked, this, &TfrmGoto::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
+    TranslateForm(this, lang().LanguageFile);
 }
 
 void TfrmGoto::goToLine(widgets::SqlTextEdit* editor, int line) {

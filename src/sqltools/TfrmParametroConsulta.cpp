@@ -1,5 +1,7 @@
 #include "sqltools/TfrmParametroConsulta.h"
 
+#include "core/Language.h"
+#include "widgets/TranslateForm.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -64,6 +66,7 @@ TfrmParametroConsulta::TfrmParametroConsulta(QWidget* parent) : QDialog(parent) 
     connect(ok, &QPushButton::clicked, this, &TfrmParametroConsulta::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
+    TranslateForm(this, lang().LanguageFile);
 }
 
 void TfrmParametroConsulta::BuildRows() {

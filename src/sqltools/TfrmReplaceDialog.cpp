@@ -1,6 +1,8 @@
 #include "sqltools/TfrmReplaceDialog.h"
 
+#include "core/Language.h"
 #include "sqltools/TfrmPrompt.h"
+#include "widgets/TranslateForm.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -88,6 +90,7 @@ TfrmReplaceDialog::TfrmReplaceDialog(QWidget* parent)
     connect(btnSubstituir, &QPushButton::clicked, this, &TfrmReplaceDialog::SubstituirClick);
     connect(btnSubstituirTudo, &QPushButton::clicked, this, &TfrmReplaceDialog::SubstituirTudoClick);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::close);
+    TranslateForm(this, lang().LanguageFile);
 }
 
 void TfrmReplaceDialog::storeTexts() {

@@ -1,12 +1,14 @@
 #include "sqltools/TfrmSQLEditor.h"
 
 #include "core/GridDataset.h"
+#include "core/Language.h"
 #include "fb/Error.h"
 #include "sqltools/TfrmGoto.h"
 #include "sqltools/TfrmParametroConsulta.h"
 #include "sqltools/TfrmPrompt.h"
 #include "sqltools/TfrmReplaceDialog.h"
 #include "widgets/DataGrid.h"
+#include "widgets/TranslateForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,6 +125,7 @@ TfrmSQLEditor::TfrmSQLEditor(QWidget* parent)
     addEditor();
     setRunning(false);
     updateEditCommands();
+    TranslateForm(this, lang().LanguageFile);
 }
 
 TfrmSQLEditor::~TfrmSQLEditor() {

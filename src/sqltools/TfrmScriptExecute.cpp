@@ -1,7 +1,9 @@
 #include "sqltools/TfrmScriptExecute.h"
 
+#include "core/Language.h"
 #include "fb/Error.h"
 #include "widgets/SqlTextEdit.h"
+#include "widgets/TranslateForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,6 +241,8 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     connect(synSQL, &QsciScintilla::selectionChanged, this, &TfrmScriptExecute::updateCommands);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmScriptExecute::updateCommands);
     updateCommands();
+    TranslateForm(this, lang().LanguageFile);
+    m_caption = windowTitle();
 }
 
 TfrmScriptExecute::~TfrmScriptExecute() {
@@ -328,7 +332,7 @@ void TfrmScriptExecute::SpTBXItem1Click() {
         script = synSQL->text();
     }
     m_errorFlag = false;
-    setWindowTitle(Caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
+    setWindowTitle(m_caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
     m_running = true;
     SpTBXItem1->setEnabled(false);
     SpTBXItemStop->setEnabled(true);
@@ -343,7 +347,7 @@ void TfrmScriptExecute::SpTBXItem1Click() {
                 m_errorFlag ? QStringLiteral("Script executado com erros!")
                             : QStringLiteral("Script executado com sucesso!"),
                 false);
-    setWindowTitle(Caption);
+    setWindowTitle(m_caption);
     if (m_closeAfterRun) {
         // Inside the main window's sub-window, that frame closes (and frees the window with it).
         if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -108,6 +108,7 @@ private:
     bool m_errorFlag = false;
     bool m_shown = false;
     bool m_running = false;
+    QString m_caption; // the window's caption in the current language
     bool m_closeAfterRun = false;
     int m_runLineOffset = 0; // line of the selection's start, for the error rows
 };

@@ -74,7 +74,16 @@ public:
 const QString ChartNeedsGroup =
     QStringLiteral("É necessário existir pelo menos um nível de agrupamento de dados!");
 
+DataGrid::Defaults& defaults() {
+    static DataGrid::Defaults d;
+    return d;
+}
+
 } // namespace
+
+void DataGrid::setDefaults(Defaults d) {
+    defaults() = std::move(d);
+}
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     askSaveFileName = [this](const QString& title, const QString& filter, const QString& suffix) {
@@ -85,6 +94,14 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     };
     showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     showError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+    const Defaults& d = defaults();
+    if (d.askSaveFileName)
+        askSaveFileName = d.askSaveFileName;
+    if (d.showMessage)
+        showMessage = d.showMessage;
+    if (d.showError)
+        showError = d.showError;
+    m_environment = d.environment;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

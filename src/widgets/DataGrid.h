@@ -50,6 +50,17 @@ public:
     // Headers of NOT NULL columns are bold.
     void setColumnBold(int column, bool bold);
 
+    // What every new grid starts with: the program routes the grid's questions, messages and settings
+    // here once; functions left empty keep the standard dialogs.
+    struct Defaults {
+        std::function<QString(const QString& title, const QString& filter, const QString& suffix)>
+            askSaveFileName;
+        std::function<void(const QString& text)> showMessage;
+        std::function<void(const QString& text)> showError;
+        const core::GridEnvironment* environment = nullptr;
+    };
+    static void setDefaults(Defaults defaults);
+
     // Questions the grid asks; tests and windows may replace them.
     std::function<QString(const QString& title, const QString& filter, const QString& suffix)>
         askSaveFileName;
