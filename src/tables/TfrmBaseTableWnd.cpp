@@ -106,6 +106,9 @@ TfrmBaseTableWnd::TfrmBaseTableWnd(const TItemKind& selected, QWidget* parent)
 }
 
 TfrmBaseTableWnd::~TfrmBaseTableWnd() {
+    // The grid outlives the members (it is a child widget): unbind it first.
+    cxGrid2->setDataset(nullptr);
+    cxGrid2->setEnvironment(nullptr);
     m_dataset->close();
     if (m_transaction && m_transaction->isActive()) {
         try {
