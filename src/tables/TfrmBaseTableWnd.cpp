@@ -496,29 +496,30 @@ bool TfrmBaseTableWnd::runDdl(const QString& text, const QString& caption) {
 }
 
 void TfrmBaseTableWnd::newField() {
-    if (!m_transaction)
-        return;
-    TfrmCampoTabela editor(this);
-    TableMetadata meta = metadata();
-    editor.setNewMode(m_table);
-    if (!guarded([&] { editor.Prepare(meta); }))
-        return;
-    editor.exec();
-    runDdl(editor.resultText(), QStringLiteral("Adicionar campo na tabela ") + m_table);
-    LoadFieldList();
+    runFieldEditor(nullptr);
 }
 
 void TfrmBaseTableWnd::editField() {
     const int row = currentFieldRow();
-    if (row < 0 || !m_transaction)
+    if (row >= 0)
+        runFieldEditor(&m_fields[size_t(row)]);
+}
+
+void TfrmBaseTableWnd::runFieldEditor(const TableField* field) {
+    if (!m_transaction)
         return;
     TfrmCampoTabela editor(this);
     TableMetadata meta = metadata();
-    editor.setAlterMode(m_table, m_fields[size_t(row)]);
+    if (field)
+        editor.setAlterMode(m_table, *field);
+    else
+        editor.setNewMode(m_table);
     if (!guarded([&] { editor.Prepare(meta); }))
         return;
     editor.exec();
-    runDdl(editor.resultText(), QStringLiteral("Alterando nome do campo na tabela ") + m_table);
+    runDdl(editor.resultText(), (field ? QStringLiteral("Alterando nome do campo na tabela ")
+                                       : QStringLiteral("Adicionar campo na tabela ")) +
+                                    m_table);
     LoadFieldList();
 }
 

@@ -111,6 +111,8 @@ private:
     QString activeKeyType() const;
     QTableWidget* activeKeyGrid() const;
     int currentFieldRow() const;
+    // The field editor for a new column (no field) or for the given one; runs what it returns.
+    void runFieldEditor(const tables::TableField* field);
     bool runDdl(const QString& text, const QString& caption);
     // Runs a read; a server error is shown and false returned.
     bool guarded(const std::function<void()>& read);

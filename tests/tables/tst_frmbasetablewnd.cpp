@@ -1,6 +1,9 @@
 #include "core/GridDataset.h"
+#include "core/ProgramHome.h"
 #include "ddl/DdlRun.h"
 #include "shell/DatabaseConnection.h"
+#include "shell/RegisteredDatabases.h"
+#include "shell/TfrmPrincipal.h"
 #include "support/QueryRows.h"
 #include "support/TestDb.h"
 #include "tables/TfrmBaseTableWnd.h"
@@ -16,6 +19,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,6 +68,7 @@ private slots:
     void fieldEditorNewMode();
     void fieldEditorAlterMode();
     void fieldOrderDialogSwaps();
+    void openerReusesTheWindow();
 
 private:
     std::unique_ptr<test::TestDb> m_db;
@@ -231,6 +237,14 @@ void TestFrmBaseTableWnd::dataEditsAskBeforeClosing() {
     QVERIFY(ds->waitForIdle());
     QCOMPARE(ds->rowCount(), 2);
     QVERIFY(!w->hasUnsavedData());
+    ds->remove(1);
+    QVERIFY(w->hasUnsavedData());
+    w->rollbackData(); // answered yes: the deleted row comes back
+    QCOMPARE(m_asked.last(), "Deseja cancelar a transação atual?");
+    QVERIFY(ds->waitForIdle());
+    QCOMPARE(ds->rowCount(), 2);
+    QVERIFY(!w->hasUnsavedData());
+    m_asked.clear();
     ds->edit(0);
     QVERIFY(ds->setData(ds->index(0, 1), "UM"));
     ds->post();
@@ -327,6 +341,36 @@ void TestFrmBaseTableWnd::fieldOrderDialogSwaps() {
     dialog.btnMoveDown->click();
     dialog.btnMoveDown->click();
     QCOMPARE(dialog.fieldNames(), (QStringList{"B", "C", "A"}));
+}
+
+void TestFrmBaseTableWnd::openerReusesTheWindow() {
+    m_connection.reset(); // the explorer opens its own connection
+    auto home = test::makeTempDir();
+    home::setHome(home->path());
+    auto main = std::make_unique<TfrmPrincipal>(1046);
+    main->show();
+    registerTableOpeners(*main);
+    QVERIFY(TfrmPrincipal::hasOpener("Open:Tabelas"));
+    TExplorerNode* db = main->AddDatabaseNode(
+        RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
+    main->tree()->setCurrentItem(db);
+    main->ConnectDatabase();
+    QTreeWidgetItem* tables = nullptr;
+    for (int i = 0; i < db->childCount(); ++i)
+        if (TfrmPrincipal::record(db->child(i))->Kind == kind::Tabelas)
+            tables = db->child(i);
+    QVERIFY(tables && tables->childCount() == 2);
+    QTreeWidgetItem* t = tables->child(1);
+    QCOMPARE(TfrmPrincipal::record(t)->ObjectName, "T");
+    main->tree()->setCurrentItem(t);
+    QVERIFY(main->runOpener("Open:Tabelas"));
+    const QString caption = "Tabela: [T] : Teste (" + m_db->path() + ")";
+    auto* w = qobject_cast<TfrmBaseTableWnd*>(main->FindChildWindow(caption));
+    QVERIFY(w);
+    QCOMPARE(w->fields().size(), size_t(5));
+    QVERIFY(main->runOpener("Open:Tabelas"));
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 1);
+    main.reset();
 }
 
 QTEST_MAIN(TestFrmBaseTableWnd)
