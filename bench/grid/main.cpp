@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
 
         t.restart();
         dataset.SetGridMode(false);
-        const qint64 pause =
-            runUntil([&] { return dataset.allRowsLoaded() || !dataset.fetchError().isEmpty(); });
+        const qint64 pause = runUntil(
+            [&] { return (dataset.atEnd() && !dataset.isFetching()) || !dataset.fetchError().isEmpty(); });
         const double allRows = t.elapsed() / 1000.0 + firstScreen;
         if (!dataset.fetchError().isEmpty()) {
             std::fprintf(stderr, "fetch error: %s\n", qPrintable(dataset.fetchError()));
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         qm::core::GridFilterModel filter;
         filter.setDataset(&dataset);
         t.restart();
-        filter.setColumnFilter(sortColumn, QStringLiteral("%99%"));
+        filter.setColumnFilter(sortColumn, QStringLiteral("99"));
         const int shown = filter.rowCount();
         const double filterSeconds = t.elapsed() / 1000.0;
 
