@@ -65,8 +65,10 @@ QStringList generateTableDdl(const TableStructure& s, const QDateTime& when) {
     for (size_t i = 0; i < s.fields.size(); ++i) {
         const TableField& f = s.fields[i];
         const bool last = i + 1 == s.fields.size();
-        // A domain carries its own NOT NULL; a computed column has none.
-        const bool notNull = f.domain.isEmpty() && f.computedBy.isEmpty() && f.notNull;
+        // A domain carries its own NOT NULL; a column over a nullable domain writes its own, so that
+        // the text recreates it. A computed column has none.
+        const bool notNull =
+            f.computedBy.isEmpty() && (f.domain.isEmpty() ? f.notNull : f.ownNotNull && !f.domainNotNull);
         QString line = columnDeclaration(f);
         if (notNull)
             line += last ? QStringLiteral(" NOT NULL") : QStringLiteral(" NOT NULL,");

@@ -15,9 +15,11 @@ namespace {
 
 const QStringList Fixture = {
     "CREATE DOMAIN D_NOME VARCHAR(20) NOT NULL",
+    "CREATE DOMAIN D_LIVRE INTEGER",
     "CREATE TABLE R (X INTEGER NOT NULL, Y INTEGER NOT NULL, CONSTRAINT PK_R PRIMARY KEY (X, Y))",
     "CREATE TABLE T (ID INTEGER NOT NULL, NOME VARCHAR(60) CHARACTER SET UTF8, VALOR NUMERIC(9,2), "
-    "PRECO DECIMAL(18,4), GRANDE BIGINT, A INTEGER, B INTEGER, DOM D_NOME, TOTAL COMPUTED BY (VALOR * 2), "
+    "PRECO DECIMAL(18,4), GRANDE BIGINT, A INTEGER, B INTEGER, DOM D_NOME, OBRIG D_LIVRE NOT NULL, TOTAL "
+    "COMPUTED BY (VALOR * 2), "
     "ATIVO BOOLEAN, \"Mixed Case\" CHAR(3), NOTA BLOB SUB_TYPE 1, CRIADO TIMESTAMP, X DOUBLE PRECISION)",
     "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)",
     "ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A, B) REFERENCES R (X, Y) ON DELETE CASCADE",
@@ -75,6 +77,7 @@ void TestTableDdl::fieldListAndKeys() {
                                    "A|INTEGER||||||",
                                    "B|INTEGER||||||",
                                    "DOM|VARCHAR|20|||NN|D_NOME|",
+                                   "OBRIG|INTEGER||||NN|D_LIVRE|",
                                    "TOTAL|NUMERIC||18|2|||(VALOR * 2)",
                                    "ATIVO|BOOLEAN||||||",
                                    "Mixed Case|CHAR|3|||||",
@@ -85,7 +88,7 @@ void TestTableDdl::fieldListAndKeys() {
     QVERIFY(fields[0].primaryKey && !fields[0].foreignKey);
     QVERIFY(fields[5].foreignKey && fields[6].foreignKey && !fields[5].primaryKey);
     QCOMPARE(fields[0].position, 1);
-    QCOMPARE(fields[13].position, 14);
+    QCOMPARE(fields[14].position, 15);
 
     const auto fks = meta.LoadConstraintList(ForeignKey);
     QCOMPARE(fks.size(), size_t(1));
@@ -98,7 +101,7 @@ void TestTableDdl::fieldListAndKeys() {
     QCOMPARE(fks[0].indexName, "FK_T_R");
     QCOMPARE(meta.FillTableNames(), (QStringList{"Pedido Item", "R", "T"}));
     QCOMPARE(meta.fieldNames("R"), (QStringList{"X", "Y"}));
-    QCOMPARE(meta.domainNames(), QStringList{"D_NOME"});
+    QCOMPARE(meta.domainNames(), (QStringList{"D_LIVRE", "D_NOME"}));
 
     TableMetadata none(tr, "O'NEIL"); // a quote in the name is a value, not SQL
     QVERIFY(none.LoadFieldList().empty());
@@ -128,6 +131,7 @@ void TestTableDdl::tableDdlText() {
         "A INTEGER,",
         "B INTEGER,",
         "DOM D_NOME,",
+        "OBRIG D_LIVRE NOT NULL,",
         "TOTAL COMPUTED BY (VALOR * 2),",
         "ATIVO BOOLEAN,",
         "\"Mixed Case\" CHAR(3),",
@@ -154,9 +158,9 @@ void TestTableDdl::tableDdlText() {
     };
     QCOMPARE(lines.mid(2), expected);
     QCOMPARE(b59.size(), 61);
-    QCOMPARE(expected.at(20).size(), 61);
-    QCOMPARE(expected.at(25).size(), 61);
-    QCOMPARE(expected.at(30).size(), 61);
+    QCOMPARE(expected.at(21).size(), 61);
+    QCOMPARE(expected.at(26).size(), 61);
+    QCOMPARE(expected.at(31).size(), 61);
 }
 
 void TestTableDdl::emptyKeySectionsAndQuotedName() {
@@ -201,7 +205,7 @@ void TestTableDdl::ddlRecreatesTheColumns() {
         }
     }
     qm::test::TestDb target("copy.fdb");
-    target.exec({"CREATE DOMAIN D_NOME VARCHAR(20) NOT NULL"});
+    target.exec({"CREATE DOMAIN D_NOME VARCHAR(20) NOT NULL", "CREATE DOMAIN D_LIVRE INTEGER"});
     target.detach();
     qm::ddl::DdlTarget where;
     where.databasePath = target.path();
