@@ -39,18 +39,23 @@ QStringList generatedByHeader(const QDateTime& when, bool crAfterLast) {
     return {Banner60, line2, crAfterLast ? Banner60 + CR : Banner60};
 }
 
-QString columnDeclaration(const TableField& field) {
+QString columnDeclaration(const TableField& field, const QString& defaultCharset) {
     const QString name = quoteIdentifier(field.name) + u' ';
     if (!field.computedBy.isEmpty())
         return name + QStringLiteral("COMPUTED BY ") + field.computedBy;
     if (!field.domain.isEmpty())
         return name + quoteIdentifier(field.domain);
-    return name + core::columnTypeDeclaration(field.type);
+    QString declaration = name + core::columnTypeDeclaration(field.type);
+    const bool text = field.type.isCharacter() || (field.type.fieldType == 261 && field.type.subType == 1);
+    if (text && !field.charset.isEmpty() && !defaultCharset.isEmpty() && field.charset != defaultCharset)
+        declaration += QStringLiteral(" CHARACTER SET ") + field.charset;
+    return declaration;
 }
 
 TableStructure TableStructure::read(TableMetadata& metadata) {
     TableStructure s;
     s.table = metadata.table();
+    s.defaultCharset = metadata.defaultCharset();
     s.fields = metadata.LoadFieldList();
     s.uniqueKeys = metadata.LoadConstraintList(UniqueKey);
     s.primaryKeys = metadata.LoadConstraintList(PrimaryKey);
@@ -69,7 +74,7 @@ QStringList generateTableDdl(const TableStructure& s, const QDateTime& when) {
         // the text recreates it. A computed column has none.
         const bool notNull =
             f.computedBy.isEmpty() && (f.domain.isEmpty() ? f.notNull : f.ownNotNull && !f.domainNotNull);
-        QString line = columnDeclaration(f);
+        QString line = columnDeclaration(f, s.defaultCharset);
         if (notNull)
             line += last ? QStringLiteral(" NOT NULL") : QStringLiteral(" NOT NULL,");
         else

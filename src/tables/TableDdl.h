@@ -16,12 +16,14 @@ inline const QString CR = QStringLiteral("\r");
 QStringList generatedByHeader(const QDateTime& when, bool crAfterLast);
 
 // The declaration of a column in a CREATE TABLE: computed, domain-based, exact numeric, plain or
-// character type, in that order of rules. The name is quoted where it must be.
-QString columnDeclaration(const TableField& field);
+// character type, in that order of rules. The name is quoted where it must be. A text column or BLOB
+// whose character set is not the database's default names its own.
+QString columnDeclaration(const TableField& field, const QString& defaultCharset = {});
 
 // The structure of one table as the "DDL" tab shows it, line by line.
 struct TableStructure {
     QString table;
+    QString defaultCharset;
     std::vector<TableField> fields;
     std::vector<TableKey> uniqueKeys;
     std::vector<TableKey> primaryKeys;

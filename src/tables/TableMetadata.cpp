@@ -33,9 +33,11 @@ core::ColumnType readType(const fb::Statement& st, int first) {
 const QString FieldsStatement = QStringLiteral(
     "SELECT r.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION,\n"
     "  f.RDB$FIELD_SCALE, f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, f.RDB$SEGMENT_LENGTH,\n"
-    "  f.RDB$NULL_FLAG, r.RDB$NULL_FLAG, f.RDB$FIELD_NAME, r.RDB$FIELD_POSITION, f.RDB$COMPUTED_SOURCE\n"
+    "  f.RDB$NULL_FLAG, r.RDB$NULL_FLAG, f.RDB$FIELD_NAME, r.RDB$FIELD_POSITION, f.RDB$COMPUTED_SOURCE,\n"
+    "  cset.RDB$CHARACTER_SET_NAME\n"
     "FROM RDB$RELATION_FIELDS r\n"
     "LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME\n"
+    "LEFT JOIN RDB$CHARACTER_SETS cset ON f.RDB$CHARACTER_SET_ID = cset.RDB$CHARACTER_SET_ID\n"
     "WHERE r.RDB$RELATION_NAME = ?\n"
     "ORDER BY r.RDB$FIELD_POSITION");
 
@@ -99,6 +101,7 @@ std::vector<TableField> TableMetadata::LoadFieldList(const QStringList& primaryK
         f.domain = f.fieldSource.startsWith(QStringLiteral("RDB$")) ? QString() : f.fieldSource;
         f.position = number(st, 11) + 1;
         f.computedBy = text(st, 12);
+        f.charset = text(st, 13);
         f.typeName = core::columnTypeName(f.type);
         f.primaryKey = primaryKeyFields.contains(f.name);
         f.foreignKey = foreignKeyFields.contains(f.name);
@@ -153,6 +156,11 @@ QStringList TableMetadata::names(const QString& sql, const std::vector<fb::Value
     while (st.fetch())
         names << text(st, 0);
     return names;
+}
+
+QString TableMetadata::defaultCharset() {
+    const QStringList name = names(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"));
+    return name.isEmpty() || name.first().isEmpty() ? QStringLiteral("NONE") : name.first();
 }
 
 QStringList TableMetadata::FillTableNames() {

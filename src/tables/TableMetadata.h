@@ -24,6 +24,7 @@ struct TableField {
     bool foreignKey = false;
     int position = 0;   // POSICAO, counted from 1
     QString computedBy; // COMPUTEDBY, with its own parentheses
+    QString charset;    // character set of text columns and BLOBs
 
     // "Tamanho do Campo" (characters), "Precisão", "Escala": empty where they do not apply.
     QString sizeText() const;
@@ -72,6 +73,8 @@ public:
     // The names of all fields of all keys of one type.
     QStringList GetKeyFieldList(const QString& keyType);
 
+    // The database's default character set ("NONE" when it has none).
+    QString defaultCharset();
     // The user tables of the database, trimmed, by name.
     QStringList FillTableNames();
     // The columns of any table, in position order.

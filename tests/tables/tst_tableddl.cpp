@@ -24,7 +24,7 @@ const QStringList Fixture = {
     "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)",
     "ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A, B) REFERENCES R (X, Y) ON DELETE CASCADE",
     "ALTER TABLE T ADD CONSTRAINT UQ_T UNIQUE (NOME)",
-    "CREATE TABLE \"Pedido Item\" (\"Código\" SMALLINT)",
+    "CREATE TABLE \"Pedido Item\" (\"Código\" SMALLINT, LEGADO VARCHAR(10) CHARACTER SET WIN1252)",
 };
 
 const QDateTime When(QDate(2010, 5, 3), QTime(14, 7, 55));
@@ -173,7 +173,8 @@ void TestTableDdl::emptyKeySectionsAndQuotedName() {
     QCOMPARE(lines.mid(3), (QStringList{
                                "CREATE TABLE \"Pedido Item\"(",
                                "\r",
-                               "\"Código\" SMALLINT ",
+                               "\"Código\" SMALLINT,",
+                               "LEGADO VARCHAR(10) CHARACTER SET WIN1252 ",
                                ");",
                                "\r",
                                b59,
@@ -221,6 +222,8 @@ void TestTableDdl::ddlRecreatesTheColumns() {
         TableMetadata meta(tr, it.key());
         QCOMPARE(describe(meta.LoadFieldList()), it.value());
     }
+    TableMetadata item(tr, "Pedido Item");
+    QCOMPARE(item.LoadFieldList().at(1).charset, "WIN1252");
     TableMetadata t(tr, "T");
     QCOMPARE(t.LoadConstraintList(ForeignKey).at(0).fields, "A,B");
     QCOMPARE(t.GetKeyFieldList(UniqueKey), QStringList{"NOME"});
