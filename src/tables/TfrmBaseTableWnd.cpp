@@ -170,6 +170,11 @@ QWidget* TfrmBaseTableWnd::buildFieldsTab() {
                                  "Escala",
                                  "Computado Por"};
     grdCampos->setHorizontalHeaderLabels(headers);
+    grdCampos->setProperty("qmColumnNames",
+                           QStringList{"grdCampos_POSICAO", "grdCampos_CE", "grdCampos_CP", "grdCampos_Nome",
+                                       "grdCampos_Dominio", "grdCampos_Tipo", "grdCampos_NaoNulo",
+                                       "grdCampos_Tamanho", "grdCampos_Precisao", "grdCampos_Escala",
+                                       "grdCampos_Computado"});
     grdCampos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdCampos->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCampos->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -205,6 +210,10 @@ QTableWidget* TfrmBaseTableWnd::keyGrid(const char* name, bool foreign) {
                                                           "Campo Est.", "Regra ao Atualizar",
                                                           "Regra ao Deletar", "Nome do Índice"}
                                             : QStringList{"Nome da Restrição", "Campo", "Nome do Índice"});
+    grid->setProperty("qmColumnNames",
+                      foreign ? QStringList{"keys_Nome", "keys_Campo", "keys_TabelaEst", "keys_CampoEst",
+                                            "keys_RegraAtualizar", "keys_RegraDeletar", "keys_Indice"}
+                              : QStringList{"keys_Nome", "keys_Campo", "keys_Indice"});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();

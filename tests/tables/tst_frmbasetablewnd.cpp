@@ -1,4 +1,6 @@
 #include "core/GridDataset.h"
+#include "core/IniFile.h"
+#include "core/Language.h"
 #include "core/ProgramHome.h"
 #include "ddl/DdlRun.h"
 #include "shell/DatabaseConnection.h"
@@ -69,6 +71,7 @@ private slots:
     void fieldEditorAlterMode();
     void fieldOrderDialogSwaps();
     void openerReusesTheWindow();
+    void englishTexts();
 
 private:
     std::unique_ptr<test::TestDb> m_db;
@@ -371,6 +374,30 @@ void TestFrmBaseTableWnd::openerReusesTheWindow() {
     QVERIFY(main->runOpener("Open:Tabelas"));
     QCOMPARE(main->mdiArea()->subWindowList().size(), 1);
     main.reset();
+}
+
+void TestFrmBaseTableWnd::englishTexts() {
+    const QString file = QStringLiteral(QM_SOURCE_DIR "/Languages/en_us.ini");
+    lang().LanguageFile = file;
+    lang().LanguageIni = std::make_shared<IniFile>(file);
+    {
+        QCOMPARE(TfrmBaseTableWnd::captionFor(record("T")), "Table: [T] : Teste (" + m_db->path() + ")");
+        TfrmBaseTableWnd w(record("T"));
+        w.show();
+        QCOMPARE(w.findChild<QTabWidget*>("TabControl")->tabText(0), "Fields");
+        auto* fields = w.findChild<QTableWidget*>("grdCampos");
+        QCOMPARE(fields->horizontalHeaderItem(3)->text(), "Field Name");
+        QMenu* menu = w.findChild<QMenu*>("SpTBXPopupMenu1");
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().at(1)->text(), "Edit Field ID");
+        TfrmCampoTabela editor;
+        fb::Transaction tr(m_connection->attachment());
+        tables::TableMetadata meta(tr, "T");
+        editor.setNewMode("T");
+        editor.Prepare(meta);
+        QCOMPARE(editor.windowTitle(), "Adding New Field");
+    }
+    lang() = LanguageState{};
 }
 
 QTEST_MAIN(TestFrmBaseTableWnd)
