@@ -1,6 +1,7 @@
 // The openers of the explorer's windows: object, per-database, creation and tool windows, and the
 // routing of the tools' questions to Ask.
 #include "shell/TfrmPrincipal.h"
+#include "tables/TfrmBaseTableWnd.h"
 
 #include "core/GridSettings.h"
 #include "core/IniFile.h"
@@ -126,6 +127,7 @@ void TfrmPrincipal::InstallToolWiring() {
 
     registerOpener(QStringLiteral("SQLEditor"), openSqlEditor);
     registerOpener(QStringLiteral("ScriptExecutor"), openScriptExecutor);
+    registerTableOpeners();
 }
 
 sqltools::TfrmSQLEditor* TfrmPrincipal::OpenSqlEditor(const TItemKind& r) {

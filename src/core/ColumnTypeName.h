@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace qm::core {
+
+// The three ways windows name a column type: the table window and the field editor's domain
+// information; domains, procedure parameters and UDF arguments; views and data export field lists.
+// They differ only in how a double is named ("DOUBLE" in the view variant).
+enum class TypeNameVariant { Table, Domain, View };
+
+// The type codes of RDB$FIELDS that describe one column or domain.
+struct ColumnType {
+    int fieldType = 0;       // RDB$FIELD_TYPE
+    int subType = 0;         // RDB$FIELD_SUB_TYPE (NUMERIC 1, DECIMAL 2; blob sub-type)
+    int precision = 0;       // RDB$FIELD_PRECISION, 0 when absent
+    int scale = 0;           // RDB$FIELD_SCALE, zero or negative
+    int byteLength = 0;      // RDB$FIELD_LENGTH
+    int characterLength = 0; // RDB$CHARACTER_LENGTH, 0 when absent
+    int segmentLength = 0;   // RDB$SEGMENT_LENGTH
+
+    // NUMERIC or DECIMAL: an exact number with a declared precision (stored as SMALLINT, INTEGER,
+    // BIGINT or INT128 with sub-type 1 or 2, or with a scale, as expressions are).
+    bool isExactNumeric() const;
+    // The precision, or the widest the storage holds when none is recorded.
+    int effectivePrecision() const;
+    bool isCharacter() const { return fieldType == 14 || fieldType == 37 || fieldType == 40; }
+    // The declared size of a character type in characters (bytes when the character length is absent);
+    // 0 for other types.
+    int size() const;
+};
+
+// The type name: SMALLINT, INTEGER, BIGINT, NUMERIC, DECIMAL, CHAR, VARCHAR, BLOB, BOOLEAN, ...;
+// "UNKNOWN" for a code no server version uses.
+QString columnTypeName(const ColumnType& type, TypeNameVariant variant = TypeNameVariant::Table);
+
+// The declaration that recreates the type: NUMERIC(9,2), VARCHAR(60), BLOB SUB_TYPE 1, BIGINT, ...
+QString columnTypeDeclaration(const ColumnType& type);
+
+} // namespace qm::core
