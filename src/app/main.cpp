@@ -1,4 +1,5 @@
 #include "core/ProgramHome.h"
+#include "core/TerminationSignals.h"
 #include "shell/DemoDatabase.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The sample database could not be made: %s\n", qPrintable(demoError));
 
     qm::TfrmPrincipal window;
+    // A termination signal ends the program like closing its window, without the question.
+    qm::core::installTerminationHandler(&window, [&window] {
+        window.Closing = true;
+        window.close();
+    });
     window.LoadRegisteredDatabases();
     window.showMaximized();
     // All arguments joined: a path with blanks that reached us unquoted is whole again.
