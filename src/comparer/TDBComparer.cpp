@@ -881,6 +881,11 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         m->createWithDependencies();
         return;
     }
+    if (m->identity != t->identity)
+        // Firebird 3 cannot turn a column with data into an identity column or back; dropping and
+        // adding it again would lose its values.
+        comment(QStringLiteral("Identity conversion not supported:") + Eol + table->quote(table->name) +
+                QLatin1Char('.') + m->quote(m->name) + QLatin1Char(' ') + m->typeText());
     if (!m->isComputed() && m->domain.isEmpty() && declaredType(*m) != declaredType(*t)) {
         typeHandled = true;
         const int w = wideningTest(*m, *t);

@@ -436,6 +436,8 @@ void TIBDBExtract::readColumns(Reader& r) {
             "select r.rdb$relation_name, r.rdb$field_name, r.rdb$field_position, r.rdb$default_source, "
             "r.rdb$null_flag, r.rdb$description, r.rdb$field_source, f.rdb$default_source, "
             "f.rdb$computed_source, f.rdb$null_flag, ") +
+        (m_objs->ServerOptions.odsMajor >= 12 ? QStringLiteral("r.rdb$identity_type, ")
+                                              : QStringLiteral("cast(null as smallint), ")) +
         QString::fromLatin1(TypeColumns) +
         QStringLiteral(" from rdb$relation_fields r join rdb$relations rel on rel.rdb$relation_name = "
                        "r.rdb$relation_name join rdb$fields f on f.rdb$field_name = r.rdb$field_source") +
@@ -464,7 +466,8 @@ void TIBDBExtract::readColumns(Reader& r) {
             c->defaultValue = cleanDefault(row.text(7));
         c->computed = row.text(8);
         c->nullable = row.num(4) == 0 && !(systemSource && row.num(9) != 0);
-        readType(*c, row, 10);
+        c->identity = !row.isNull(10);
+        readType(*c, row, 11);
         if (!m_caps.fieldPrecision)
             c->precision = 0;
         if (auto it = m_dimensions.find(c->fieldSource); it != m_dimensions.end())

@@ -3,6 +3,7 @@
 #include "shell/TfrmPrincipal.h"
 #include "tables/TfrmBaseTableWnd.h"
 
+#include "comparer/TfrmDatabaseComp.h"
 #include "core/GridSettings.h"
 #include "core/IniFile.h"
 #include "core/Language.h"
@@ -127,6 +128,7 @@ void TfrmPrincipal::InstallToolWiring() {
 
     registerOpener(QStringLiteral("SQLEditor"), openSqlEditor);
     registerOpener(QStringLiteral("ScriptExecutor"), openScriptExecutor);
+    registerOpener(QStringLiteral("DatabaseComparer"), comparer::openDatabaseComparer);
     registerTableOpeners();
 }
 

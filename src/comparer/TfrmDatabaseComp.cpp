@@ -1,0 +1,345 @@
+#include "comparer/TfrmDatabaseComp.h"
+
+#include "comparer/CompareRun.h"
+#include "comparer/TfrmSelectDatabase.h"
+#include "core/Language.h"
+#include "fb/Attachment.h"
+#include "fb/Error.h"
+#include "shell/TfrmPrincipal.h"
+#include "sqltools/TfrmScriptExecute.h"
+#include "widgets/Ask.h"
+#include "widgets/TranslateForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qm::comparer {
+
+namespace {
+
+const QString Caption = QStringLiteral("Comparador de Bases de Dados");
+
+struct CheckBoxSpec {
+    const char* name;
+    const char* text;
+    TCompareObject object;
+};
+
+// The options page's check boxes, in their order on the page.
+const CheckBoxSpec CheckBoxSpecs[] = {
+    {"SpTBXCheckBox1", "Domínios", TCompareObject::coDomain},
+    {"SpTBXCheckBox2", "Funções", TCompareObject::coFunction},
+    {"SpTBXCheckBox3", "Geradores", TCompareObject::coGenerator},
+    {"SpTBXCheckBox4", "Exceções", TCompareObject::coException},
+    {"SpTBXCheckBox5", "Tabelas", TCompareObject::coTable},
+    {"SpTBXCheckBox10", "Visualizações", TCompareObject::coView},
+    {"SpTBXCheckBox9", "Procedimentos", TCompareObject::coProcedure},
+    {"SpTBXCheckBox8", "Automatismos", TCompareObject::coTrigger},
+    {"SpTBXCheckBox7", "Índices", TCompareObject::coIndex},
+    {"SpTBXCheckBox6", "Roles", TCompareObject::coRole},
+    {"SpTBXCheckBox15", "Privilégios", TCompareObject::coGrant},
+    {"SpTBXCheckBox14", "Privilégios de Role", TCompareObject::coRoleGrant},
+    {"SpTBXCheckBox13", "Privilégios de Usuário", TCompareObject::coUserGrant},
+    {"SpTBXCheckBox12", "Privilégio de Objetos", TCompareObject::coObjGrant},
+    {"SpTBXCheckBox11", "Chaves Primárias", TCompareObject::coPrimaryKey},
+    {"SpTBXCheckBox20", "Chaves Estrangeiras", TCompareObject::coForeignKey},
+    {"SpTBXCheckBox19", "Chaves Únicas", TCompareObject::coUnique},
+    {"SpTBXCheckBox18", "'Checksums'", TCompareObject::coCheck},
+    {"SpTBXCheckBox17", "Regras", TCompareObject::coRule},
+    {"SpTBXCheckBox16", "Padrão", TCompareObject::coDefault},
+    {"SpTBXCheckBox25", "Controle Padrão", TCompareObject::coCtrDefault},
+    {"SpTBXCheckBox24", "Pacotes", TCompareObject::coPackage},
+    {"SpTBXCheckBox23", "Descrições", TCompareObject::coDescription},
+};
+
+} // namespace
+
+TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDatabaseComp"));
+    setWindowTitle(Caption);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("SpTBXToolbar1"));
+    SpTBXItem1 = toolbar->addAction(TfrmPrincipal::nodeIcon(25), QStringLiteral("Executar"));
+    SpTBXItem1->setObjectName(QStringLiteral("SpTBXItem1"));
+    SpTBXItemCancel = toolbar->addAction(QStringLiteral("Cancelar"));
+    SpTBXItemCancel->setObjectName(QStringLiteral("SpTBXItemCancel"));
+    connect(SpTBXItem1, &QAction::triggered, this, &TfrmDatabaseComp::SpTBXItem1Click);
+    connect(SpTBXItemCancel, &QAction::triggered, this, &TfrmDatabaseComp::cancelRun);
+    layout->addWidget(toolbar);
+
+    pgMain = new QTabWidget(this);
+    pgMain->setObjectName(QStringLiteral("pgMain"));
+    tsOptions = buildOptions();
+    pgMain->addTab(tsOptions, QStringLiteral("Opções"));
+    tsLog = new QWidget;
+    tsLog->setObjectName(QStringLiteral("tsLog"));
+    synSQL = new QPlainTextEdit(tsLog);
+    synSQL->setObjectName(QStringLiteral("synSQL"));
+    synSQL->setReadOnly(true);
+    synSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
+    synSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* logLayout = new QVBoxLayout(tsLog);
+    logLayout->addWidget(synSQL);
+    pgMain->addTab(tsLog, QStringLiteral("Log"));
+    pgMain->setCurrentWidget(tsOptions);
+    layout->addWidget(pgMain);
+
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setRange(0, 100);
+    pbProgress->setValue(0);
+    layout->addWidget(pbProgress);
+
+    m_picker = [](QWidget* owner) { return TfrmSelectDatabase::choose(owner); };
+    resize(560, 520);
+    updateCommands();
+    TranslateForm(this, lang().LanguageFile);
+}
+
+TfrmDatabaseComp::~TfrmDatabaseComp() {
+    // The worker holds the run, not the window: it is told to stop and waited for.
+    if (m_thread) {
+        m_run->cancel();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QWidget* TfrmDatabaseComp::buildOptions() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsOptions"));
+    auto* pageLayout = new QVBoxLayout(page);
+
+    auto* databases = new QGroupBox(QStringLiteral(" Opções de Bases de Dados "), page);
+    databases->setObjectName(QStringLiteral("SpTBXGroupBox1"));
+    auto* dbLayout = new QGridLayout(databases);
+    auto addField = [&](int row, const QString& labelName, const QString& labelText, const QString& name,
+                        QLineEdit*& field, void (TfrmDatabaseComp::*click)()) {
+        auto* label = new QLabel(labelText, databases);
+        label->setObjectName(labelName);
+        field = new QLineEdit(databases);
+        field->setObjectName(name);
+        field->setReadOnly(true);
+        auto* button = new QToolButton(databases);
+        button->setObjectName(name + QStringLiteral("Button"));
+        button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+        connect(button, &QToolButton::clicked, this, click);
+        dbLayout->addWidget(label, row, 0, 1, 2);
+        dbLayout->addWidget(field, row + 1, 0);
+        dbLayout->addWidget(button, row + 1, 1);
+    };
+    addField(0, QStringLiteral("lblSourceD"), QStringLiteral("Base de Dados a Comparar:"),
+             QStringLiteral("edtSourceD"), edtSourceD, &TfrmDatabaseComp::edtSourceDButtonClick);
+    addField(2, QStringLiteral("lblTargetD"), QStringLiteral("Base de Dados a ser Comparada:"),
+             QStringLiteral("edtTargetD"), edtTargetD, &TfrmDatabaseComp::edtTargetDButtonClick);
+    pageLayout->addWidget(databases);
+
+    auto* objects = new QGroupBox(QStringLiteral(" Objetos a serem Comparados "), page);
+    objects->setObjectName(QStringLiteral("SpTBXGroupBox2"));
+    auto* objLayout = new QGridLayout(objects);
+    int i = 0;
+    for (const CheckBoxSpec& spec : CheckBoxSpecs) {
+        auto* box = new QCheckBox(QString::fromUtf8(spec.text), objects);
+        box->setObjectName(QString::fromLatin1(spec.name));
+        box->setChecked(true);
+        const TCompareObject object = spec.object;
+        connect(box, &QCheckBox::clicked, this, [this, object](bool checked) {
+            if (checked)
+                m_objects.insert(object);
+            else
+                m_objects.erase(object);
+        });
+        checkBoxes[object] = box;
+        objLayout->addWidget(box, i / 3, i % 3);
+        ++i;
+    }
+    pageLayout->addWidget(objects);
+    pageLayout->addStretch();
+    return page;
+}
+
+TConnectionOptions TfrmDatabaseComp::connectionOf(const TItemKind& record) {
+    TConnectionOptions c;
+    c.DatabaseName = record.location();
+    c.UserName = record.UserName;
+    c.Password = record.Password;
+    c.ClientLibrary = record.ClientLibrary;
+    return c;
+}
+
+void TfrmDatabaseComp::setSource(const TItemKind& record) {
+    m_source = connectionOf(record);
+    edtSourceD->setText(m_source->DatabaseName);
+}
+
+void TfrmDatabaseComp::setTarget(const TItemKind& record) {
+    m_target = connectionOf(record);
+    edtTargetD->setText(m_target->DatabaseName);
+}
+
+bool TfrmDatabaseComp::pick(QLineEdit* field, std::optional<TConnectionOptions>& slot) {
+    if (isRunning() || !m_picker)
+        return false;
+    const std::optional<TItemKind> record = m_picker(this);
+    if (!record)
+        return false;
+    if (field == edtSourceD)
+        setSource(*record);
+    else
+        setTarget(*record);
+    // The connection is tried at once so that a wrong password shows now, not in the middle of a run;
+    // the field keeps the chosen database either way.
+    try {
+        fb::ConnectParams params;
+        params.database = slot->DatabaseName;
+        params.user = slot->UserName;
+        params.password = slot->Password;
+        params.clientLibrary = slot->ClientLibrary;
+        params.dialect = 3;
+        fb::Attachment::attach(params);
+    } catch (const fb::Error& e) {
+        Ask::error(this, e.message());
+    }
+    return true;
+}
+
+void TfrmDatabaseComp::edtSourceDButtonClick() {
+    pick(edtSourceD, m_source);
+}
+
+void TfrmDatabaseComp::edtTargetDButtonClick() {
+    pick(edtTargetD, m_target);
+}
+
+void TfrmDatabaseComp::appendLog(const QString& line) {
+    synSQL->appendPlainText(line);
+    QScrollBar* bar = synSQL->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TfrmDatabaseComp::updateCommands() {
+    SpTBXItem1->setEnabled(!isRunning());
+    SpTBXItemCancel->setEnabled(isRunning());
+    tsOptions->setEnabled(!isRunning());
+}
+
+void TfrmDatabaseComp::SpTBXItem1Click() {
+    if (isRunning())
+        return;
+    if (!m_source || !m_target) {
+        Ask::message(this,
+                     QStringLiteral("Selecione a base de dados a comparar e a base de dados a ser comparada "
+                                    "antes de executar a comparação."),
+                     Caption, Ask::Icon::Warning);
+        return;
+    }
+    synSQL->clear();
+    pgMain->setCurrentWidget(tsLog);
+    pbProgress->setValue(0);
+
+    auto run = std::make_shared<CompareRun>();
+    run->master = *m_source;
+    run->target = *m_target;
+    run->masterText = edtSourceD->text();
+    run->targetText = edtTargetD->text();
+    run->kinds = m_objects;
+    // The worker reports through queued calls; they are dropped once the window is gone.
+    QPointer<TfrmDatabaseComp> self(this);
+    run->onLog = [self](const QString& line) {
+        QMetaObject::invokeMethod(
+            self, [self, line] { self->appendLog(line); }, Qt::QueuedConnection);
+    };
+    run->onError = [self](const QString& text) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, text] {
+                self->appendLog(QStringLiteral("Erro: ") + text);
+                Ask::error(self, text);
+            },
+            Qt::QueuedConnection);
+    };
+    run->onProgress = [self](int percent) {
+        QMetaObject::invokeMethod(
+            self, [self, percent] { self->pbProgress->setValue(percent); }, Qt::QueuedConnection);
+    };
+    m_run = run;
+    auto result = std::make_shared<CompareRunResult>();
+    m_thread = QThread::create([run, result] { *result = run->run(); });
+    connect(m_thread, &QThread::finished, this, [this, result] { runFinished(*result); });
+    updateCommands();
+    m_thread->start();
+}
+
+void TfrmDatabaseComp::cancelRun() {
+    if (m_run && isRunning()) {
+        m_run->cancel();
+        appendLog(QStringLiteral("Cancelando..."));
+    }
+}
+
+void TfrmDatabaseComp::runFinished(const CompareRunResult& result) {
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_run.reset();
+    updateCommands();
+    if (result.cancelled) {
+        appendLog(QStringLiteral("Comparação cancelada."));
+        pbProgress->setValue(0);
+        return;
+    }
+    if (m_handOver)
+        m_handOver(result.script, m_target->DatabaseName, m_target->UserName, m_target->Password);
+    accept();
+}
+
+void TfrmDatabaseComp::closeEvent(QCloseEvent* event) {
+    // A running comparison is cancelled first; the window closes when the worker has stopped.
+    if (isRunning()) {
+        cancelRun();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmDatabaseComp::reject() {
+    if (isRunning()) {
+        cancelRun();
+        return;
+    }
+    QDialog::reject();
+}
+
+void openDatabaseComparer(TfrmPrincipal& main, const TItemKind*) {
+    TfrmDatabaseComp window(&main);
+    QPointer<TfrmPrincipal> owner(&main);
+    window.setHandOver([owner](const QString& script, const QString& database, const QString& user,
+                               const QString& password) {
+        if (!owner)
+            return;
+        const sqltools::ScriptConnection target{database, user, password};
+        owner->OpenScriptExecutor(script, &target);
+    });
+    window.exec();
+}
+
+} // namespace qm::comparer

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "comparer/TObjs.h"
+#include "shell/TItemKind.h"
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
+class QThread;
+
+namespace qm {
+class TfrmPrincipal;
+}
+
+namespace qm::comparer {
+
+class CompareRun;
+struct CompareRunResult;
+
+// "Comparador de Bases de Dados": picks two registered databases and the kinds of objects to compare,
+// reads and compares them on a worker thread (the log page shows the readers' lines) and hands the
+// difference script with the target's connection to a new script executor window, then closes.
+class TfrmDatabaseComp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDatabaseComp(QWidget* parent = nullptr);
+    ~TfrmDatabaseComp() override;
+
+    // Receives the script and the target (database, user, password) at the end of a run.
+    using HandOver = std::function<void(const QString& script, const QString& database, const QString& user,
+                                        const QString& password)>;
+    void setHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
+    // Chooses a registered database (the picker dialog unless tests put another in place).
+    using Picker = std::function<std::optional<TItemKind>(QWidget* owner)>;
+    void setPicker(Picker picker) { m_picker = std::move(picker); }
+
+    // The database behind the fields, as chosen.
+    void setSource(const TItemKind& record);
+    void setTarget(const TItemKind& record);
+
+    void edtSourceDButtonClick();
+    void edtTargetDButtonClick();
+    void SpTBXItem1Click(); // run
+    void cancelRun();
+    bool isRunning() const { return m_thread != nullptr; }
+    const TCompareObjects& compareObjects() const { return m_objects; }
+
+    QAction* SpTBXItem1;
+    QAction* SpTBXItemCancel;
+    QTabWidget* pgMain;
+    QWidget* tsOptions;
+    QWidget* tsLog;
+    QPlainTextEdit* synSQL;
+    QLineEdit* edtSourceD;
+    QLineEdit* edtTargetD;
+    QProgressBar* pbProgress;
+    std::map<TCompareObject, QCheckBox*> checkBoxes;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    QWidget* buildOptions();
+    void appendLog(const QString& line);
+    void runFinished(const CompareRunResult& result);
+    void updateCommands();
+    static TConnectionOptions connectionOf(const TItemKind& record);
+    bool pick(QLineEdit* field, std::optional<TConnectionOptions>& slot);
+
+    TCompareObjects m_objects = allCompareObjects();
+    std::optional<TConnectionOptions> m_source;
+    std::optional<TConnectionOptions> m_target;
+    HandOver m_handOver;
+    Picker m_picker;
+    std::shared_ptr<CompareRun> m_run;
+    QThread* m_thread = nullptr;
+};
+
+// The main window's opener of the comparer (command "DatabaseComparer").
+void openDatabaseComparer(TfrmPrincipal& main, const TItemKind* selected);
+
+} // namespace qm::comparer
