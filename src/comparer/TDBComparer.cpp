@@ -1159,8 +1159,17 @@ void TDBComparer::alterTriggers() {
 void TDBComparer::generators() {
     {
         Group g(*this, QStringLiteral("Alter generator..."));
-        for (auto& [k, o] : m_master->generators)
-            describeChanged(o.get(), o->counterpart);
+        for (auto& [k, o] : m_master->generators) {
+            auto* m = as<TGnrData>(o.get());
+            auto* t = as<TGnrData>(m->counterpart);
+            if (t && m->present && m->increment != t->increment && has(TCompareObject::coSequenceIncrement)) {
+                add(QStringLiteral("ALTER SEQUENCE ") + m->quote(m->name) + QStringLiteral(" INCREMENT BY ") +
+                        QString::number(m->increment),
+                    out::Sql, out::Alter, out::Generator, m->name);
+                t->increment = m->increment;
+            }
+            describeChanged(m, t);
+        }
     }
     dropMissing(m_target->generators, QStringLiteral("Drop generator..."));
 }

@@ -391,6 +391,9 @@ int TCtrData::scriptKind() const {
 // ---- generators, exceptions, functions, roles ------------------------------------------------------
 
 QString TGnrData::createText() const {
+    if (increment != 1 && owner && owner->has(TCompareObject::coSequenceIncrement))
+        return QStringLiteral("CREATE SEQUENCE ") + quote(name) + QStringLiteral(" INCREMENT BY ") +
+               QString::number(increment);
     return QStringLiteral("CREATE GENERATOR ") + quote(name);
 }
 

@@ -151,6 +151,7 @@ public:
 class TGnrData : public TDbObj {
 public:
     explicit TGnrData(const QString& name) : TDbObj(DbKind::Generator, name) {}
+    int increment = 1; // the step of NEXT VALUE FOR
     QString createText() const override;
     QString dropText() const override;
     int scriptKind() const override;

@@ -211,7 +211,10 @@ void TIBDBExtract::readCapabilities(Reader& r) {
         "from rdb$relation_fields where (rdb$relation_name = 'RDB$REF_CONSTRAINTS') and (rdb$field_name = "
         "'RDB$DELETE_RULE') union select cast(13 as integer),  cast(rdb$relation_name as varchar(64)), "
         "cast(rdb$field_name as varchar(64)) from rdb$relation_fields where (rdb$relation_name = "
-        "'RDB$FUNCTION_ARGUMENTS') and (rdb$field_name = 'RDB$FIELD_PRECISION')");
+        "'RDB$FUNCTION_ARGUMENTS') and (rdb$field_name = 'RDB$FIELD_PRECISION') union select cast(14 as "
+        "integer), cast(rdb$relation_name as varchar(64)), cast(rdb$field_name as varchar(64)) from "
+        "rdb$relation_fields where (rdb$relation_name = 'RDB$GENERATORS') and (rdb$field_name = "
+        "'RDB$GENERATOR_INCREMENT')");
     r.run(sql, [&](Reader::Row& row) {
         switch (row.num(0)) {
         case 1:
@@ -241,6 +244,9 @@ void TIBDBExtract::readCapabilities(Reader& r) {
             break;
         case 13:
             m_caps.argumentPrecision = true;
+            break;
+        case 14:
+            m_caps.generatorIncrement = true;
             break;
         default:
             break;
@@ -492,11 +498,13 @@ void TIBDBExtract::readGenerators(Reader& r) {
     const QString sql =
         QStringLiteral("select rdb$generator_name, ") +
         (m_caps.generatorDescription ? QStringLiteral("rdb$description") : QStringLiteral("null")) +
+        (m_caps.generatorIncrement ? QStringLiteral(", rdb$generator_increment") : QStringLiteral(", 1")) +
         QStringLiteral(" from rdb$generators where (rdb$system_flag = 0 or rdb$system_flag is null) ") +
         ibe(QStringLiteral("rdb$generator_name")) + QStringLiteral("order by rdb$generator_name");
     r.run(sql, [&](Reader::Row& row) {
         auto g = std::make_unique<TGnrData>(row.str(0));
         g->description = row.text(1);
+        g->increment = row.isNull(2) ? 1 : row.num(2);
         logObject(g->name);
         m_objs->add(std::move(g));
     });

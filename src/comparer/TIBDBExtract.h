@@ -21,6 +21,7 @@ struct TServerCapabilities {
     bool roles = false;
     bool refRules = false;
     bool argumentPrecision = false;
+    bool generatorIncrement = false; // sequences with a step of their own
 };
 
 // Reads the user-defined objects of one Firebird database into a structure, each kind with one

@@ -2,6 +2,7 @@
 
 #include "comparer/TDbKinds.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -13,20 +14,21 @@ const char* const CompareObjectNames[] = {
     "coDomain",    "coFunction", "coGenerator",  "coException",  "coTable",       "coView",
     "coProcedure", "coTrigger",  "coIndex",      "coRole",       "coGrant",       "coRoleGrant",
     "coUserGrant", "coObjGrant", "coPrimaryKey", "coForeignKey", "coUnique",      "coCheck",
-    "coRule",      "coDefault",  "coCtrDefault", "coPackage",    "coDescription",
+    "coRule",      "coDefault",  "coCtrDefault", "coPackage",    "coDescription", "coSequenceIncrement",
 };
+static_assert(std::size(CompareObjectNames) == size_t(LastCompareObject) + 1);
 
 } // namespace
 
 TCompareObjects allCompareObjects() {
     TCompareObjects all;
-    for (int i = 0; i <= int(TCompareObject::coDescription); ++i)
+    for (int i = 0; i <= int(LastCompareObject); ++i)
         all.insert(TCompareObject(i));
     return all;
 }
 
 bool compareObjectFromName(const QString& name, TCompareObject& object) {
-    for (int i = 0; i <= int(TCompareObject::coDescription); ++i)
+    for (int i = 0; i <= int(LastCompareObject); ++i)
         if (name == QLatin1String(CompareObjectNames[i])) {
             object = TCompareObject(i);
             return true;

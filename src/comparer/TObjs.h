@@ -35,7 +35,10 @@ enum class TCompareObject {
     coCtrDefault,
     coPackage,
     coDescription,
+    coSequenceIncrement, // the steps of the sequences
 };
+// The last of the kinds above.
+constexpr TCompareObject LastCompareObject = TCompareObject::coSequenceIncrement;
 using TCompareObjects = std::set<TCompareObject>;
 TCompareObjects allCompareObjects();
 // "coGrant" -> coGrant; false when the name is not one of them.

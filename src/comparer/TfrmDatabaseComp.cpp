@@ -65,6 +65,7 @@ const CheckBoxSpec CheckBoxSpecs[] = {
     {"SpTBXCheckBox25", "Controle Padrão", TCompareObject::coCtrDefault},
     {"SpTBXCheckBox24", "Pacotes", TCompareObject::coPackage},
     {"SpTBXCheckBox23", "Descrições", TCompareObject::coDescription},
+    {"SpTBXCheckBox26", "Incrementos de Sequências", TCompareObject::coSequenceIncrement},
 };
 
 } // namespace

@@ -28,8 +28,9 @@ private slots:
     void initTestCase() {
         master = std::make_unique<qm::test::TestDb>(QStringLiteral("master.fdb"));
         target = std::make_unique<qm::test::TestDb>(QStringLiteral("target.fdb"));
-        master->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "GRANT SELECT ON T TO R"});
-        target->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R"});
+        master->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "GRANT SELECT ON T TO R",
+                      "CREATE SEQUENCE S INCREMENT BY 5"});
+        target->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "CREATE SEQUENCE S"});
         master->detach();
         target->detach();
     }
@@ -45,13 +46,16 @@ private slots:
         QVERIFY(r.out.startsWith(QStringLiteral("/* Server version: ")));
         QVERIFY(r.out.contains(QStringLiteral("SET AUTODDL ON;\r\n")));
         QVERIFY(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;\r\n")));
+        QVERIFY(r.out.contains(QStringLiteral("ALTER SEQUENCE S INCREMENT BY 5;\r\n")));
         QVERIFY(!r.out.contains(QStringLiteral("COMMIT WORK")));
     }
 
-    void withoutGrantsNothingDiffers() {
-        const Run r = run({master->path(), target->path(), "--without", "coGrant", "--without", "coRole"});
+    void withoutGrantsAndIncrementsNothingDiffers() {
+        const Run r = run({master->path(), target->path(), "--without", "coGrant", "--without", "coRole",
+                           "--without", "coSequenceIncrement"});
         QCOMPARE(r.code, 0);
         QVERIFY(!r.out.contains(QStringLiteral("GRANT")));
+        QVERIFY(!r.out.contains(QStringLiteral("INCREMENT")));
         QVERIFY(r.out.trimmed().endsWith(QStringLiteral("SET AUTODDL ON;")));
     }
 
