@@ -215,7 +215,7 @@ bool TDBComparer::Compare() {
         dropConstraints();
     if (has(TCompareObject::coDomain))
         createMissing(m_master->domains, QStringLiteral("Create Domains..."));
-    if (has(TCompareObject::coFunction))
+    if (hasFunctions())
         createMissing(m_master->functions, QStringLiteral("Declare UDF"));
     if (has(TCompareObject::coTrigger))
         emptyTriggersBeforeDrop();
@@ -227,11 +227,11 @@ bool TDBComparer::Compare() {
         dropMissing(m_target->indexes, QStringLiteral("Drop Index..."));
     if (has(TCompareObject::coView))
         dropMissing(m_target->views, QStringLiteral("Drop View..."));
-    if (has(TCompareObject::coFunction))
+    if (hasFunctions())
         alterFunctions();
     if (has(TCompareObject::coException))
         dropMissing(m_target->exceptions, QStringLiteral("Drop Exception..."));
-    if (has(TCompareObject::coFunction))
+    if (hasFunctions())
         dropMissing(m_target->functions, QStringLiteral("Drop UDF"));
     if (has(TCompareObject::coDomain))
         alterDomains();

@@ -87,6 +87,10 @@ private:
     void dropConstraints();
     void createMissing(TObjs::List& masterList, const QString& banner);
     void dropMissing(TObjs::List& targetList, const QString& banner);
+    // External or PSQL functions: both live in the functions list.
+    bool hasFunctions() const {
+        return has(TCompareObject::coFunction) || has(TCompareObject::coPsqlFunction);
+    }
     void describeChanged(TDbObj* m, TDbObj* t);
     void emptyTriggersBeforeDrop();
     void dropProcedures();

@@ -449,6 +449,30 @@ int TUdfData::scriptKind() const {
     return out::ExternalFunction;
 }
 
+QString TPsqlFncData::createText() const {
+    QStringList args;
+    for (const auto& a : arguments)
+        args << QStringLiteral("    ") + a->columnText();
+    QString text = QStringLiteral("CREATE FUNCTION ") + quote(name);
+    if (!args.isEmpty())
+        text += QStringLiteral(" (") + Eol + args.join(QStringLiteral(",") + Eol) + QLatin1Char(')');
+    if (returnArgument)
+        text += Eol + QStringLiteral("RETURNS ") + returnArgument->typeText();
+    return text + QStringLiteral(" AS") + Eol + source;
+}
+
+QString TPsqlFncData::dropText() const {
+    return QStringLiteral("DROP FUNCTION ") + quote(name);
+}
+
+int TPsqlFncData::scriptKind() const {
+    return out::Procedure;
+}
+
+int TPsqlFncData::createType() const {
+    return out::ProcedureBody;
+}
+
 QString TUdfData::descriptionWord() const {
     if (owner && owner->options().UpdateDescriptionMode == TUpdateDescriptionMode::udDescribe)
         return QStringLiteral("FUNCTION");

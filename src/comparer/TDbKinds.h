@@ -185,6 +185,17 @@ public:
     QString descriptionWord() const override;
 };
 
+// A function written in PSQL: created with its parameters and body, never declared as external.
+class TPsqlFncData : public TUdfData {
+public:
+    explicit TPsqlFncData(const QString& name) : TUdfData(name) {}
+    QString createText() const override;
+    QString dropText() const override;
+    int scriptKind() const override;
+    int createType() const override;
+    QString descriptionWord() const override { return QStringLiteral("FUNCTION"); }
+};
+
 class TRolData : public TDbObj {
 public:
     explicit TRolData(const QString& name) : TDbObj(DbKind::Role, name) {}

@@ -130,6 +130,8 @@ bool TIBDBExtract::Extract() {
         readDimensions(r);
         if (has(TCompareObject::coFunction))
             readFunctions(r);
+        if (has(TCompareObject::coPsqlFunction))
+            readPsqlFunctions(r);
         progress(2);
         if (has(TCompareObject::coDomain))
             readDomains(r);
@@ -493,6 +495,60 @@ void TIBDBExtract::readColumns(Reader& r) {
     });
 }
 
+// A procedure's or function's parameter from its name, field source, default, NOT NULL flag, mechanism
+// and type columns, which start at column at.
+std::unique_ptr<TFldData> TIBDBExtract::readParameter(const auto& row, int at, TDbObj* routine) {
+    auto p = std::make_unique<TFldData>(row.str(at), TFldData::Role::Parameter);
+    p->owner = m_objs;
+    p->ownerName = routine->name;
+    p->ownerObj = routine;
+    p->fieldSource = row.str(at + 1);
+    p->defaultValue = cleanDefault(row.text(at + 2));
+    p->nullable = row.num(at + 3) == 0;
+    p->typeOf = row.num(at + 4) == 1;
+    readType(*p, row, at + 5);
+    if (!p->fieldSource.startsWith(QLatin1String("RDB$")))
+        p->domain = p->fieldSource;
+    return p;
+}
+
+void TIBDBExtract::readPsqlFunctions(Reader& r) {
+    log(QStringLiteral("Extracting PSQL functions..."));
+    // Heads and parameters in one statement: a function without parameters still gives its row.
+    const QString sql =
+        QStringLiteral(
+            "select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
+            "fn.rdb$return_argument, p.rdb$argument_position, p.rdb$argument_name, "
+            "p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, p.rdb$argument_mechanism, ") +
+        QString::fromLatin1(TypeColumns) +
+        QStringLiteral(" from rdb$functions fn left join rdb$function_arguments p on p.rdb$function_name = "
+                       "fn.rdb$function_name and p.rdb$package_name is null"
+                       " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
+        typeJoins("coalesce(p.rdb$collation_id, f.rdb$collation_id)") +
+        QStringLiteral("where (fn.rdb$system_flag <> 1 or fn.rdb$system_flag is null) and fn.rdb$module_name "
+                       "is null and fn.rdb$package_name is null and fn.rdb$function_source is not null ") +
+        ibe(QStringLiteral("fn.rdb$function_name")) +
+        QStringLiteral("order by fn.rdb$function_name, p.rdb$argument_position");
+    TPsqlFncData* current = nullptr;
+    r.run(sql, [&](Reader::Row& row) {
+        const QString name = row.str(0);
+        if (!current || current->name != name) {
+            auto fn = std::make_unique<TPsqlFncData>(name);
+            fn->description = row.text(1);
+            fn->source = row.text(2);
+            logObject(name);
+            current = static_cast<TPsqlFncData*>(m_objs->add(std::move(fn)));
+        }
+        if (row.isNull(4))
+            return;
+        auto p = readParameter(row, 5, current);
+        if (row.num(4) == row.num(3))
+            current->returnArgument = std::move(p);
+        else
+            current->arguments.push_back(std::move(p));
+    });
+}
+
 void TIBDBExtract::readGenerators(Reader& r) {
     log(QStringLiteral("Extracting generators..."));
     const QString sql =
@@ -524,8 +580,8 @@ void TIBDBExtract::readProcedures(Reader& r) {
               m_objs->add(std::move(p));
           });
     const QString sql =
-        QStringLiteral("select p.rdb$procedure_name, p.rdb$parameter_name, p.rdb$parameter_type, "
-                       "p.rdb$description, p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, "
+        QStringLiteral("select p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$description, "
+                       "p.rdb$parameter_name, p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, "
                        "p.rdb$parameter_mechanism, ") +
         QString::fromLatin1(TypeColumns) +
         QStringLiteral(
@@ -541,19 +597,9 @@ void TIBDBExtract::readProcedures(Reader& r) {
             current = static_cast<TPrcData*>(m_objs->find(DbKind::Procedure, name));
         if (!current)
             return;
-        auto p = std::make_unique<TFldData>(row.str(1), TFldData::Role::Parameter);
-        p->owner = m_objs;
-        p->ownerName = name;
-        p->ownerObj = current;
-        p->paramKind = row.num(2);
-        p->description = row.text(3);
-        p->fieldSource = row.str(4);
-        p->defaultValue = cleanDefault(row.text(5));
-        p->nullable = row.num(6) == 0;
-        p->typeOf = row.num(7) == 1;
-        readType(*p, row, 8);
-        if (!p->fieldSource.startsWith(QLatin1String("RDB$")))
-            p->domain = p->fieldSource;
+        auto p = readParameter(row, 3, current);
+        p->paramKind = row.num(1);
+        p->description = row.text(2);
         (p->paramKind == 0 ? current->inputs : current->outputs).push_back(std::move(p));
     });
 }

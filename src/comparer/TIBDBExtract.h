@@ -59,6 +59,8 @@ private:
     void readDomains(Reader& r);
     void readRelations(Reader& r);
     void readColumns(Reader& r);
+    void readPsqlFunctions(Reader& r);
+    std::unique_ptr<TFldData> readParameter(const auto& row, int at, TDbObj* routine);
     void readGenerators(Reader& r);
     void readProcedures(Reader& r);
     void readTriggers(Reader& r);

@@ -11,10 +11,11 @@ namespace qm::comparer {
 namespace {
 
 const char* const CompareObjectNames[] = {
-    "coDomain",    "coFunction", "coGenerator",  "coException",  "coTable",       "coView",
-    "coProcedure", "coTrigger",  "coIndex",      "coRole",       "coGrant",       "coRoleGrant",
-    "coUserGrant", "coObjGrant", "coPrimaryKey", "coForeignKey", "coUnique",      "coCheck",
-    "coRule",      "coDefault",  "coCtrDefault", "coPackage",    "coDescription", "coSequenceIncrement",
+    "coDomain",       "coFunction", "coGenerator",  "coException",  "coTable",       "coView",
+    "coProcedure",    "coTrigger",  "coIndex",      "coRole",       "coGrant",       "coRoleGrant",
+    "coUserGrant",    "coObjGrant", "coPrimaryKey", "coForeignKey", "coUnique",      "coCheck",
+    "coRule",         "coDefault",  "coCtrDefault", "coPackage",    "coDescription", "coSequenceIncrement",
+    "coPsqlFunction",
 };
 static_assert(std::size(CompareObjectNames) == size_t(LastCompareObject) + 1);
 

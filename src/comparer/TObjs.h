@@ -36,9 +36,10 @@ enum class TCompareObject {
     coPackage,
     coDescription,
     coSequenceIncrement, // the steps of the sequences
+    coPsqlFunction,      // functions written in PSQL
 };
 // The last of the kinds above.
-constexpr TCompareObject LastCompareObject = TCompareObject::coSequenceIncrement;
+constexpr TCompareObject LastCompareObject = TCompareObject::coPsqlFunction;
 using TCompareObjects = std::set<TCompareObject>;
 TCompareObjects allCompareObjects();
 // "coGrant" -> coGrant; false when the name is not one of them.

@@ -66,6 +66,7 @@ const CheckBoxSpec CheckBoxSpecs[] = {
     {"SpTBXCheckBox24", "Pacotes", TCompareObject::coPackage},
     {"SpTBXCheckBox23", "Descrições", TCompareObject::coDescription},
     {"SpTBXCheckBox26", "Incrementos de Sequências", TCompareObject::coSequenceIncrement},
+    {"SpTBXCheckBox27", "Funções PSQL", TCompareObject::coPsqlFunction},
 };
 
 } // namespace

@@ -29,7 +29,8 @@ private slots:
         master = std::make_unique<qm::test::TestDb>(QStringLiteral("master.fdb"));
         target = std::make_unique<qm::test::TestDb>(QStringLiteral("target.fdb"));
         master->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "GRANT SELECT ON T TO R",
-                      "CREATE SEQUENCE S INCREMENT BY 5"});
+                      "CREATE SEQUENCE S INCREMENT BY 5",
+                      "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END"});
         target->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "CREATE SEQUENCE S"});
         master->detach();
         target->detach();
@@ -47,15 +48,18 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("SET AUTODDL ON;\r\n")));
         QVERIFY(r.out.contains(QStringLiteral("GRANT SELECT ON T TO R;\r\n")));
         QVERIFY(r.out.contains(QStringLiteral("ALTER SEQUENCE S INCREMENT BY 5;\r\n")));
+        QVERIFY(r.out.contains(
+            QStringLiteral("CREATE FUNCTION F\r\nRETURNS INTEGER AS\r\nBEGIN RETURN 1; END^")));
         QVERIFY(!r.out.contains(QStringLiteral("COMMIT WORK")));
     }
 
-    void withoutGrantsAndIncrementsNothingDiffers() {
+    void withoutGrantsIncrementsAndFunctionsNothingDiffers() {
         const Run r = run({master->path(), target->path(), "--without", "coGrant", "--without", "coRole",
-                           "--without", "coSequenceIncrement"});
+                           "--without", "coSequenceIncrement", "--without", "coPsqlFunction"});
         QCOMPARE(r.code, 0);
         QVERIFY(!r.out.contains(QStringLiteral("GRANT")));
         QVERIFY(!r.out.contains(QStringLiteral("INCREMENT")));
+        QVERIFY(!r.out.contains(QStringLiteral("FUNCTION")));
         QVERIFY(r.out.trimmed().endsWith(QStringLiteral("SET AUTODDL ON;")));
     }
 
