@@ -1,59 +1,29 @@
 #pragma once
 
+#include "comparer/TStatement.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace qm::comparer {
 
-// Codes the comparer gives the statements of a difference script: statement type, action and object
-// kind, the same numbers the script engine's statement list uses.
+// The comparer's names for the script engine's statement codes (type, action and object kind): one
+// set of numbers, defined with the statement list.
 namespace out {
-enum Type : int {
-    Connect = 0,
-    Reconnect = 1,
-    SetAutoDdl = 3,
-    Sql = 6,
-    Comment = 7,
-    ProcedureBody = 8,
-    TriggerBody = 9,
-    SetNames = 10,
-    SetNamesAfterCharsetChange = 11,
-    SetSqlDialect = 12,
-    Description = 13,
-};
-enum Action : int {
-    NoAction = 0,
-    Create = 1,
-    Alter = 2,
-    Drop = 3,
-    EmptyBody = 4,
-    RestoreBody = 5,
-    CreateEmpty = 6,
-    EmptyBeforeDrop = 7,
-    CommentLine = 10,
-    DescriptionAction = 11,
-};
-enum Kind : int {
-    NoKind = 0,
-    Table = 1,
-    Procedure = 2,
-    Trigger = 3,
-    ExternalFunction = 4,
-    Exception = 5,
-    Index = 6,
-    Domain = 7,
-    View = 8,
-    Generator = 9,
-    Column = 10,
-    ProcedureParameter = 11,
-    Database = 12,
-    PrimaryKey = 14,
-    ForeignKey = 15,
-    UniqueConstraint = 16,
-    CheckConstraint = 17,
-    Role = 20,
-};
+using namespace StmtType;
+using namespace ObjKind;
+using Action::Alter;
+using Action::CommentLine;
+using Action::Create;
+using Action::CreateEmpty;
+using Action::Drop;
+using Action::EmptyBeforeDrop;
+using Action::EmptyBody;
+using Action::RestoreBody;
+inline constexpr int NoAction = Action::None;
+inline constexpr int NoKind = ObjKind::None;
+inline constexpr int DescriptionAction = Action::Description;
 } // namespace out
 
 // One statement the comparer produced.

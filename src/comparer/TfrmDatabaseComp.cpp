@@ -34,14 +34,14 @@ namespace {
 
 const QString Caption = QStringLiteral("Comparador de Bases de Dados");
 
-struct CheckBoxSpec {
+struct CheckBoxEntry {
     const char* name;
     const char* text;
     TCompareObject object;
 };
 
 // The options page's check boxes, in their order on the page.
-const CheckBoxSpec CheckBoxSpecs[] = {
+const CheckBoxEntry CheckBoxEntries[] = {
     {"SpTBXCheckBox1", "Domínios", TCompareObject::coDomain},
     {"SpTBXCheckBox2", "Funções", TCompareObject::coFunction},
     {"SpTBXCheckBox3", "Geradores", TCompareObject::coGenerator},
@@ -158,11 +158,11 @@ QWidget* TfrmDatabaseComp::buildOptions() {
     objects->setObjectName(QStringLiteral("SpTBXGroupBox2"));
     auto* objLayout = new QGridLayout(objects);
     int i = 0;
-    for (const CheckBoxSpec& spec : CheckBoxSpecs) {
-        auto* box = new QCheckBox(QString::fromUtf8(spec.text), objects);
-        box->setObjectName(QString::fromLatin1(spec.name));
+    for (const CheckBoxEntry& entry : CheckBoxEntries) {
+        auto* box = new QCheckBox(QString::fromUtf8(entry.text), objects);
+        box->setObjectName(QString::fromLatin1(entry.name));
         box->setChecked(true);
-        const TCompareObject object = spec.object;
+        const TCompareObject object = entry.object;
         connect(box, &QCheckBox::clicked, this, [this, object](bool checked) {
             if (checked)
                 m_objects.insert(object);
