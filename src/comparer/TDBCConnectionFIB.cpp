@@ -139,18 +139,8 @@ void TDBCConnectionFIB::Connect() {
 }
 
 void TDBCConnectionFIB::readServerInfo() {
-    const fb::DatabaseInfo info = m_attachment.isAttached() ? m_attachment.info() : noInfo();
-    TDBCServerInfo& s = EngineOptions.ServerInfo;
-    s.version = info.serverVersion;
-    s.odsMajor = info.odsMajor;
-    s.odsMinor = info.odsMinor;
-    s.pageSize = info.pageSize;
-    s.cachePages = info.cachePages;
-    s.forcedWrites = info.forcedWrites;
-    s.sweepInterval = info.sweepInterval;
-    s.readOnly = info.readOnly;
-    s.dialect = info.dialect;
-    EngineOptions.DBCharSet = info.defaultCharset;
+    EngineOptions.ServerInfo = m_attachment.isAttached() ? m_attachment.info() : noInfo();
+    EngineOptions.DBCharSet = EngineOptions.ServerInfo.defaultCharset;
 }
 
 void TDBCConnectionFIB::Disconnect() {

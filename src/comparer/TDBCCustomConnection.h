@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fb/Attachment.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,18 +17,8 @@ struct TDBCConnectOptions {
     QString ClientLibrary; // empty: the default client library
 };
 
-// What the server tells about the database it serves.
-struct TDBCServerInfo {
-    QString version;
-    int odsMajor = 0;
-    int odsMinor = 0;
-    int pageSize = 0;
-    int cachePages = 0;
-    bool forcedWrites = false;
-    int sweepInterval = 0;
-    bool readOnly = false;
-    int dialect = 0;
-};
+// What the server tells about the database it serves: the client layer's own description.
+using TDBCServerInfo = fb::DatabaseInfo;
 
 // Options the engine and the connection agree on.
 struct TDBCEngineOptions {
