@@ -49,17 +49,6 @@ TfrmBaseTableWnd::DdlRunner& ddlRunner() {
 }
 
 // The grid settings and messages of the main window (the filter row and its hint).
-class MainGridEnvironment : public core::GridEnvironment {
-public:
-    QString setting(const QString& section, const QString& key) const override {
-        TfrmPrincipal* main = TfrmPrincipal::instance();
-        if (main && section == QStringLiteral("OPCOES_GRID") && key == QStringLiteral("FILTRA_RAPIDA"))
-            return main->QuickFilter();
-        return {};
-    }
-    QString message(int number) const override { return lang().ReadMessage(number); }
-};
-
 QTableWidgetItem* readOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -92,8 +81,7 @@ QString TfrmBaseTableWnd::captionFor(const TItemKind& selected) {
 
 TfrmBaseTableWnd::TfrmBaseTableWnd(const TItemKind& selected, QWidget* parent)
     : QWidget(parent), m_selected(selected), m_table(selected.ObjectName.trimmed()),
-      m_dataset(std::make_unique<core::GridDataset>()),
-      m_environment(std::make_unique<MainGridEnvironment>()) {
+      m_dataset(std::make_unique<core::GridDataset>()) {
     setObjectName(Section);
     setWindowTitle(QStringLiteral("Tabela"));
     buildUi();
@@ -108,7 +96,6 @@ TfrmBaseTableWnd::TfrmBaseTableWnd(const TItemKind& selected, QWidget* parent)
 TfrmBaseTableWnd::~TfrmBaseTableWnd() {
     // The grid outlives the members (it is a child widget): unbind it first.
     cxGrid2->setDataset(nullptr);
-    cxGrid2->setEnvironment(nullptr);
     m_dataset->close();
     if (m_transaction && m_transaction->isActive()) {
         try {
@@ -270,7 +257,6 @@ QWidget* TfrmBaseTableWnd::buildDataTab() {
     auto* layout = new QVBoxLayout(page);
     cxGrid2 = new widgets::DataGrid;
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setEnvironment(m_environment.get());
     cxGrid2->setDataset(m_dataset.get());
     QToolBar* bar = cxGrid2->toolBar();
     QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();

@@ -123,7 +123,6 @@ private:
     QString m_table;
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<core::GridDataset> m_dataset;
-    std::unique_ptr<core::GridEnvironment> m_environment;
     std::vector<tables::TableField> m_fields;
     std::vector<tables::TableKey> m_keys;
     QStringList m_primaryKeyFields;
