@@ -30,7 +30,10 @@ mkdir -p "$QM_TEST_TMP" && chmod 1777 "$QM_TEST_TMP"
 scripts/fuzz.sh
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0
+# The engine loads and unloads libraries with thread-local storage (ICU among them) as databases come
+# and go; the leak checker's record of that storage goes stale and its tracer crashes at exit. Not
+# following __tls_get_addr keeps the leak check without that record.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

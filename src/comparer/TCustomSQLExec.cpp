@@ -39,6 +39,7 @@ QString commentOnSql(const TStatement& st) {
         {ObjKind::Domain, "DOMAIN"},
         {ObjKind::Generator, "GENERATOR"},
         {ObjKind::Role, "ROLE"},
+        {ObjKind::Package, "PACKAGE"},
         {ObjKind::Column, "COLUMN"},
         {ObjKind::ProcedureParameter, "PARAMETER"},
     };

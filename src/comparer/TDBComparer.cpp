@@ -210,6 +210,8 @@ bool TDBComparer::Compare() {
 
     // Step 1, comparing matched tables, is done where they are altered (step 18).
     header();
+    // Database and DDL triggers about to go or change must not act on the script's own statements.
+    setAsideTriggersOutsideTables();
     databaseCharset();
     if (hasConstraints())
         dropConstraints();
@@ -219,10 +221,12 @@ bool TDBComparer::Compare() {
         createMissing(m_master->functions, QStringLiteral("Declare UDF"));
     if (has(TCompareObject::coTrigger))
         emptyTriggersBeforeDrop();
+    if (has(TCompareObject::coPackage))
+        dropMissing(m_target->packages, QStringLiteral("Drop Package..."));
     if (has(TCompareObject::coProcedure))
         dropProcedures();
     if (has(TCompareObject::coTrigger))
-        dropMissing(m_target->triggers, QStringLiteral("Drop Trigger..."));
+        dropMissing(m_target->triggers, QStringLiteral("Drop Trigger..."), tableTrigger);
     if (has(TCompareObject::coIndex))
         dropMissing(m_target->indexes, QStringLiteral("Drop Index..."));
     if (has(TCompareObject::coView))
@@ -257,18 +261,24 @@ bool TDBComparer::Compare() {
         exceptions();
     if (hasConstraints())
         createConstraints();
+    if (has(TCompareObject::coPackage))
+        packages();
     if (has(TCompareObject::coProcedure))
         procedures();
+    if (hasFunctions())
+        restoreFunctions();
     if (has(TCompareObject::coTrigger))
-        createMissing(m_master->triggers, QStringLiteral("Create Trigger..."));
+        createMissing(m_master->triggers, QStringLiteral("Create Trigger..."), tableTrigger);
     if (has(TCompareObject::coView))
         createMissing(m_master->views, QStringLiteral("Create Views..."));
     if (has(TCompareObject::coTrigger))
-        alterTriggers();
+        alterTriggers(QStringLiteral("Alter exist trigger..."), tableTrigger);
     if (has(TCompareObject::coGenerator))
         generators();
     if (has(TCompareObject::coProcedure))
         procedures();
+    if (hasFunctions())
+        restoreFunctions();
     if (has(TCompareObject::coTable) && options().UpdateFieldPosition)
         positions();
     if (has(TCompareObject::coRole))
@@ -277,6 +287,8 @@ bool TDBComparer::Compare() {
         grants();
     if (has(TCompareObject::coRole))
         dropMissing(m_target->roles, QStringLiteral("Drop Role"));
+    // Last, so that they act on the finished structure only.
+    createTriggersOutsideTables();
     if (SQLExec)
         transferTo(*SQLExec);
     if (OnAfterCompare)
@@ -332,6 +344,7 @@ void resetState(TDbObj* o) {
     } else if (o->kind == DbKind::Trigger) {
         auto* t = as<TTrgData>(o);
         t->emptied = false;
+        t->setAside = false;
         if (t->readSource.isEmpty())
             t->readSource = t->source;
     } else if (o->kind == DbKind::View) {
@@ -339,16 +352,24 @@ void resetState(TDbObj* o) {
         if (v->readSource.isEmpty())
             v->readSource = v->source;
         v->source = v->readSource;
+    } else if (auto* f = dynamic_cast<TPsqlFncData*>(o)) {
+        f->emptied = false;
+        if (f->readSource.isEmpty())
+            f->readSource = f->source;
+    } else if (o->kind == DbKind::Package) {
+        as<TPkgData>(o)->bodyDropped = false;
     }
 }
 
 void forEachList(TObjs& objs, const std::function<void(TObjs::List&, TObjs::List*)>& f, TObjs& other) {
     TObjs::List* mine[] = {&objs.domains,    &objs.tables,     &objs.procedures, &objs.triggers,
                            &objs.generators, &objs.exceptions, &objs.functions,  &objs.views,
-                           &objs.indexes,    &objs.roles,      &objs.grants,     &objs.constraints};
+                           &objs.indexes,    &objs.roles,      &objs.grants,     &objs.constraints,
+                           &objs.packages};
     TObjs::List* theirs[] = {&other.domains,    &other.tables,     &other.procedures, &other.triggers,
                              &other.generators, &other.exceptions, &other.functions,  &other.views,
-                             &other.indexes,    &other.roles,      &other.grants,     &other.constraints};
+                             &other.indexes,    &other.roles,      &other.grants,     &other.constraints,
+                             &other.packages};
     for (size_t i = 0; i < std::size(mine); ++i)
         f(*mine[i], theirs[i]);
 }
@@ -480,6 +501,10 @@ void TDBComparer::databaseCharset() {
     }
     add(QStringLiteral("SET NAMES ") + (m.isEmpty() ? QStringLiteral("NONE") : m),
         out::SetNamesAfterCharsetChange, out::NoAction, out::NoKind, m);
+    reconnect();
+}
+
+void TDBComparer::reconnect() {
     if (options().UseRECONNECT || m_target->ConnectionOptions.DatabaseName.isEmpty()) {
         add(QStringLiteral("RECONNECT"), out::Reconnect, out::NoAction);
     } else {
@@ -492,18 +517,56 @@ void TDBComparer::databaseCharset() {
 
 // ---- generic creation and dropping -------------------------------------------------------------------
 
-void TDBComparer::createMissing(TObjs::List& masterList, const QString& banner) {
+void TDBComparer::createMissing(TObjs::List& masterList, const QString& banner, const Filter& only) {
     Group g(*this, banner);
     for (auto& [k, o] : masterList)
-        if (!o->present)
+        if (!o->present && (!only || only(*this, o.get())))
             o->createWithDependencies();
 }
 
-void TDBComparer::dropMissing(TObjs::List& targetList, const QString& banner) {
+void TDBComparer::dropMissing(TObjs::List& targetList, const QString& banner, const Filter& only) {
     Group g(*this, banner);
     for (auto& [k, o] : targetList)
-        if (!o->counterpart && o->present)
+        if (!o->counterpart && o->present && (!only || only(*this, o.get())))
             o->dropWithDependencies();
+}
+
+bool TDBComparer::tableTrigger(const TDBComparer&, const TDbObj* o) {
+    return static_cast<const TTrgData*>(o)->scope() == TTrgData::Scope::Table;
+}
+
+bool TDBComparer::comparedTriggerOutsideTables(const TDBComparer& c, const TDbObj* o) {
+    const auto* t = static_cast<const TTrgData*>(o);
+    return t->scope() != TTrgData::Scope::Table && c.has(t->compareObject());
+}
+
+void TDBComparer::setAsideTriggersOutsideTables() {
+    const int start = script().count();
+    dropMissing(m_target->triggers, QStringLiteral("Drop database and DDL triggers..."),
+                comparedTriggerOutsideTables);
+    {
+        Group g(*this, QStringLiteral("Deactivate changed database and DDL triggers..."));
+        for (auto& [k, o] : m_target->triggers) {
+            auto* t = as<TTrgData>(o.get());
+            auto* m = as<TTrgData>(t->counterpart);
+            if (!m || !t->active || !comparedTriggerOutsideTables(*this, t) ||
+                m->createText() == t->createText())
+                continue;
+            add(QStringLiteral("ALTER TRIGGER ") + t->quote(t->name) + QStringLiteral(" INACTIVE"), out::Sql,
+                out::Alter, out::Trigger, t->name);
+            t->setAside = true;
+        }
+    }
+    // The connection keeps the triggers it has loaded, and with them the tables they use: a new one
+    // works without them.
+    if (script().count() != start)
+        reconnect();
+}
+
+void TDBComparer::createTriggersOutsideTables() {
+    createMissing(m_master->triggers, QStringLiteral("Create database and DDL triggers..."),
+                  comparedTriggerOutsideTables);
+    alterTriggers(QStringLiteral("Alter database and DDL triggers..."), comparedTriggerOutsideTables);
 }
 
 void TDBComparer::describeChanged(TDbObj* m, TDbObj* t) {
@@ -527,7 +590,7 @@ void TDBComparer::dropConstraints() {
 void TDBComparer::emptyTriggersBeforeDrop() {
     Group g(*this, QStringLiteral("Empty trigger body before drop..."));
     for (auto& [k, o] : m_target->triggers)
-        if (!o->counterpart && o->present)
+        if (!o->counterpart && o->present && tableTrigger(*this, o.get()))
             as<TTrgData>(o.get())->addEmptyBody(out::EmptyBeforeDrop);
 }
 
@@ -549,7 +612,11 @@ void TDBComparer::alterFunctions() {
         TDbObj* t = o->counterpart;
         if (!t)
             continue;
-        if (t->createText() != o->createText()) {
+        // A PSQL function whose head stays gets its new body later, once everything it may use exists.
+        auto* mp = dynamic_cast<TPsqlFncData*>(o.get());
+        auto* tp = dynamic_cast<TPsqlFncData*>(t);
+        const bool changed = mp && tp ? mp->head({}) != tp->head({}) : t->createText() != o->createText();
+        if (changed) {
             for (auto& d : t->usedBy) {
                 if (!d.obj || !d.obj->present)
                     continue;
@@ -565,6 +632,8 @@ void TDBComparer::alterFunctions() {
             }
             t->dropWithDependencies();
             o->createWithDependencies();
+            if (tp)
+                tp->readSource = mp->source; // written whole, or emptied and restored with the others
         } else {
             describeChanged(o.get(), t);
         }
@@ -1060,7 +1129,57 @@ void TDBComparer::createConstraints() {
     }
 }
 
-// ---- procedures and triggers -------------------------------------------------------------------------
+// ---- packages, procedures, functions and triggers ----------------------------------------------------
+
+void TDBComparer::packages() {
+    createMissing(m_master->packages, QStringLiteral("Create Package..."));
+    Group g(*this, QStringLiteral("Alter Package..."));
+    for (auto& [k, o] : m_master->packages) {
+        auto* m = as<TPkgData>(o.get());
+        auto* t = as<TPkgData>(m->counterpart);
+        if (!t || !t->present)
+            continue;
+        const bool headerChanged = m->source != t->source;
+        if (headerChanged) {
+            // What calls the package is emptied (views using it dropped) and restored with the master's
+            // text further on; the new header leaves the body invalid, so the body is written again.
+            log(QStringLiteral("Alter package header: ") + m->name);
+            t->handleDependentsBeforeDrop();
+            add(m->alterText(), out::ProcedureBody, out::Alter, out::Package, m->name);
+        }
+        if (!m->body.isEmpty() && (headerChanged || t->bodyDropped || m->body != t->body)) {
+            ensureUsed(m);
+            log(QStringLiteral("Recreate package body: ") + m->name);
+            add(m->bodyText(QStringLiteral("RECREATE")), out::ProcedureBody, out::RestoreBody, out::Package,
+                m->name);
+            t->bodyReplaced = true;
+        } else if (m->body.isEmpty() && !t->body.isEmpty() && !t->bodyDropped) {
+            add(t->dropBodyText(), out::Sql, out::Drop, out::Package, t->name);
+        }
+        describeChanged(m, t);
+    }
+}
+
+void TDBComparer::restoreFunctions() {
+    Group g(*this, QStringLiteral("Restore function bodies..."));
+    for (auto& [k, o] : m_master->functions) {
+        auto* m = dynamic_cast<TPsqlFncData*>(o.get());
+        if (!m || !m->present)
+            continue;
+        auto* t = dynamic_cast<TPsqlFncData*>(m->counterpart);
+        if (!m->emptied && !(t && t->readSource != m->source))
+            continue;
+        ensureUsed(m);
+        log(QStringLiteral("Restore function body: ") + m->name);
+        add(m->alterText(), out::ProcedureBody, out::RestoreBody, out::Procedure, m->name);
+        m->emptied = false;
+        if (t) {
+            t->emptied = false;
+            t->readSource = m->source;
+            t->bodyReplaced = true;
+        }
+    }
+}
 
 void TDBComparer::procedures() {
     {
@@ -1079,6 +1198,10 @@ void TDBComparer::procedures() {
                     as<TPrcData>(d.obj)->addEmptyBody();
                 } else if (d.obj->kind == DbKind::Trigger) {
                     as<TTrgData>(d.obj)->addEmptyBody(out::EmptyBody);
+                } else if (auto* f = dynamic_cast<TPsqlFncData*>(d.obj)) {
+                    f->addEmptyBody();
+                } else if (d.obj->kind == DbKind::Package) {
+                    as<TPkgData>(d.obj)->addDropBody();
                 } else if (d.obj->kind == DbKind::View) {
                     d.obj->dropWithDependencies();
                 }
@@ -1130,22 +1253,22 @@ void TDBComparer::procedures() {
         restore(as<TPrcData>(o.get()));
 }
 
-void TDBComparer::alterTriggers() {
-    Group g(*this, QStringLiteral("Alter exist trigger..."));
+void TDBComparer::alterTriggers(const QString& banner, const Filter& only) {
+    Group g(*this, banner);
     for (auto& [k, o] : m_master->triggers) {
         auto* m = as<TTrgData>(o.get());
         auto* t = as<TTrgData>(m->counterpart);
-        if (!t || !m->present)
+        if (!t || !m->present || !only(*this, m))
             continue;
-        if (m->table != t->table || m->type != t->type || m->position != t->position) {
+        if (m->table != t->table || m->type != t->type) {
             t->dropWithDependencies();
             m->createWithDependencies();
-        } else if (m->emptied || t->emptied || m->source != t->readSource) {
+        } else if (m->emptied || t->emptied || m->source != t->readSource || m->position != t->position) {
             ensureUsed(m);
             add(m->alterText(), out::TriggerBody, out::Alter, out::Trigger, m->name);
             m->emptied = t->emptied = false;
             t->bodyReplaced = true;
-        } else if (m->active != t->active) {
+        } else if (m->active != t->active && !t->setAside) {
             add(QStringLiteral("ALTER TRIGGER ") + m->quote(m->name) +
                     (m->active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")),
                 out::Sql, out::Alter, out::Trigger, m->name);

@@ -84,9 +84,16 @@ private:
     void match();
     void header();
     void databaseCharset();
+    void reconnect();
     void dropConstraints();
-    void createMissing(TObjs::List& masterList, const QString& banner);
-    void dropMissing(TObjs::List& targetList, const QString& banner);
+    // Which objects of a list a step handles (none given: all).
+    using Filter = std::function<bool(const TDBComparer&, const TDbObj*)>;
+    void createMissing(TObjs::List& masterList, const QString& banner, const Filter& only = {});
+    void dropMissing(TObjs::List& targetList, const QString& banner, const Filter& only = {});
+    static bool tableTrigger(const TDBComparer&, const TDbObj* o);
+    static bool comparedTriggerOutsideTables(const TDBComparer& c, const TDbObj* o);
+    void setAsideTriggersOutsideTables();
+    void createTriggersOutsideTables();
     // External or PSQL functions: both live in the functions list.
     bool hasFunctions() const {
         return has(TCompareObject::coFunction) || has(TCompareObject::coPsqlFunction);
@@ -109,7 +116,9 @@ private:
     void exceptions();
     void createConstraints();
     void procedures();
-    void alterTriggers();
+    void alterTriggers(const QString& banner, const Filter& only);
+    void packages();
+    void restoreFunctions();
     void generators();
     void positions();
     void roles();

@@ -239,35 +239,149 @@ void TPrcData::handleDependentsBeforeDrop() {
 
 // ---- triggers --------------------------------------------------------------------------------------
 
+namespace {
+
+// Bits of RDB$TRIGGER_TYPE that mark triggers without a table.
+constexpr qint64 DatabaseTriggerBit = 0x2000;
+constexpr qint64 DdlTriggerBit = 0x4000;
+// A DDL trigger on every metadata change: all event bits (bit 0 is BEFORE/AFTER).
+constexpr qint64 AnyDdlEvents = 0x7FFFFFFFFFFFDFFELL;
+
+const char* const DatabaseEvents[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
+                                      "TRANSACTION ROLLBACK"};
+
+// The metadata change each bit of a DDL trigger's type stands for (empty: no event).
+const char* const DdlEvents[] = {
+    "",
+    "CREATE TABLE",
+    "ALTER TABLE",
+    "DROP TABLE",
+    "CREATE PROCEDURE",
+    "ALTER PROCEDURE",
+    "DROP PROCEDURE",
+    "CREATE FUNCTION",
+    "ALTER FUNCTION",
+    "DROP FUNCTION",
+    "CREATE TRIGGER",
+    "ALTER TRIGGER",
+    "DROP TRIGGER",
+    "",
+    "",
+    "",
+    "CREATE EXCEPTION",
+    "ALTER EXCEPTION",
+    "DROP EXCEPTION",
+    "CREATE VIEW",
+    "ALTER VIEW",
+    "DROP VIEW",
+    "CREATE DOMAIN",
+    "ALTER DOMAIN",
+    "DROP DOMAIN",
+    "CREATE ROLE",
+    "ALTER ROLE",
+    "DROP ROLE",
+    "CREATE INDEX",
+    "ALTER INDEX",
+    "DROP INDEX",
+    "CREATE SEQUENCE",
+    "ALTER SEQUENCE",
+    "DROP SEQUENCE",
+    "CREATE USER",
+    "ALTER USER",
+    "DROP USER",
+    "CREATE COLLATION",
+    "DROP COLLATION",
+    "ALTER CHARACTER SET",
+    "CREATE PACKAGE",
+    "ALTER PACKAGE",
+    "DROP PACKAGE",
+    "CREATE PACKAGE BODY",
+    "DROP PACKAGE BODY",
+    "CREATE MAPPING",
+    "ALTER MAPPING",
+    "DROP MAPPING",
+};
+
+} // namespace
+
+TTrgData::Scope TTrgData::scope() const {
+    if (type & DdlTriggerBit)
+        return Scope::Ddl;
+    if (type & DatabaseTriggerBit)
+        return Scope::Database;
+    return Scope::Table;
+}
+
+TCompareObject TTrgData::compareObject() const {
+    switch (scope()) {
+    case Scope::Database:
+        return TCompareObject::coDatabaseTrigger;
+    case Scope::Ddl:
+        return TCompareObject::coDdlTrigger;
+    default:
+        return TCompareObject::coTrigger;
+    }
+}
+
 QString TTrgData::eventsText() const {
-    static const char* const Events[] = {"", "INSERT", "UPDATE", "DELETE"};
-    const int v = type + 1;
     QStringList events;
-    for (int shift : {1, 3, 5}) {
-        const int slot = (v >> shift) & 3;
-        if (slot)
-            events << QString::fromLatin1(Events[slot]);
+    if (scope() == Scope::Database) {
+        const qint64 event = type - DatabaseTriggerBit;
+        if (event >= 0 && event < qint64(std::size(DatabaseEvents)))
+            events << QString::fromLatin1(DatabaseEvents[event]);
+    } else if (scope() == Scope::Ddl) {
+        const qint64 bits = type & ~qint64(1) & ~DdlTriggerBit;
+        if ((bits | DdlTriggerBit) == AnyDdlEvents)
+            return QStringLiteral("ANY DDL STATEMENT");
+        for (size_t bit = 1; bit < std::size(DdlEvents); ++bit)
+            if ((bits >> bit) & 1 && *DdlEvents[bit])
+                events << QString::fromLatin1(DdlEvents[bit]);
+    } else {
+        static const char* const Events[] = {"", "INSERT", "UPDATE", "DELETE"};
+        const qint64 v = type + 1;
+        for (int shift : {1, 3, 5}) {
+            const qint64 slot = (v >> shift) & 3;
+            if (slot)
+                events << QString::fromLatin1(Events[slot]);
+        }
     }
     return events.join(QStringLiteral(" OR "));
 }
 
-QString TTrgData::headerText() const {
-    return (active ? QStringLiteral("ACTIVE ") : QStringLiteral("INACTIVE ")) +
-           (before ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + eventsText() +
-           QStringLiteral(" POSITION %1 ").arg(position);
+QString TTrgData::headerText(bool forAlter) const {
+    QString when;
+    switch (scope()) {
+    case Scope::Database:
+        when = QStringLiteral("ON ") + eventsText();
+        break;
+    case Scope::Ddl:
+        when = ((type & 1) ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ")) + eventsText();
+        break;
+    default:
+        when = (before ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + eventsText();
+        break;
+    }
+    // The events of a database or DDL trigger cannot be altered, nor named in ALTER TRIGGER.
+    if (forAlter && scope() != Scope::Table)
+        when.clear();
+    else
+        when += QLatin1Char(' ');
+    return (active && !setAside ? QStringLiteral("ACTIVE ") : QStringLiteral("INACTIVE ")) + when +
+           QStringLiteral("POSITION %1 ").arg(position);
 }
 
 QString TTrgData::createText() const {
-    return QStringLiteral("CREATE TRIGGER ") + quote(name) + QStringLiteral(" FOR ") + quote(table) + Eol +
-           headerText() + Eol + source;
+    return QStringLiteral("CREATE TRIGGER ") + quote(name) +
+           (table.isEmpty() ? QString() : QStringLiteral(" FOR ") + quote(table)) + Eol + headerText() + Eol +
+           source;
 }
 
 QString TTrgData::alterText() const {
-    return QStringLiteral("ALTER TRIGGER ") + quote(name) + Eol + headerText() + Eol + source;
+    return QStringLiteral("ALTER TRIGGER ") + quote(name) + Eol + headerText(true) + Eol + source;
 }
 
 QString TTrgData::emptyText() const {
-    return QStringLiteral("ALTER TRIGGER ") + quote(name) + Eol + headerText() + Eol +
+    return QStringLiteral("ALTER TRIGGER ") + quote(name) + Eol + headerText(true) + Eol +
            QStringLiteral(" AS Declare variable I integer;") + Eol + QStringLiteral("BEGIN I = 0; END");
 }
 
@@ -449,16 +563,28 @@ int TUdfData::scriptKind() const {
     return out::ExternalFunction;
 }
 
-QString TPsqlFncData::createText() const {
+QString TPsqlFncData::head(const QString& verb) const {
     QStringList args;
     for (const auto& a : arguments)
         args << QStringLiteral("    ") + a->columnText();
-    QString text = QStringLiteral("CREATE FUNCTION ") + quote(name);
+    QString text = verb + QLatin1Char(' ') + quote(name);
     if (!args.isEmpty())
         text += QStringLiteral(" (") + Eol + args.join(QStringLiteral(",") + Eol) + QLatin1Char(')');
     if (returnArgument)
         text += Eol + QStringLiteral("RETURNS ") + returnArgument->typeText();
-    return text + QStringLiteral(" AS") + Eol + source;
+    return text + QStringLiteral(" AS") + Eol;
+}
+
+QString TPsqlFncData::createText() const {
+    return head(QStringLiteral("CREATE FUNCTION")) + source;
+}
+
+QString TPsqlFncData::alterText() const {
+    return head(QStringLiteral("ALTER FUNCTION")) + source;
+}
+
+QString TPsqlFncData::emptyText(const QString& verb) const {
+    return head(verb) + QStringLiteral("BEGIN RETURN NULL; END");
 }
 
 QString TPsqlFncData::dropText() const {
@@ -471,6 +597,88 @@ int TPsqlFncData::scriptKind() const {
 
 int TPsqlFncData::createType() const {
     return out::ProcedureBody;
+}
+
+void TPsqlFncData::createWithDependencies() {
+    if (present)
+        return;
+    // The head needs its domains; the body may use objects that come later in the script.
+    bool whole = true;
+    for (const auto& d : dependsOn) {
+        if (!d.obj || d.obj->present)
+            continue;
+        if (d.obj->kind == DbKind::Domain)
+            d.obj->createWithDependencies();
+        else
+            whole = false;
+    }
+    if (whole) {
+        TDbObj::createWithDependencies();
+        return;
+    }
+    addCreateStatement(emptyText(QStringLiteral("CREATE FUNCTION")), out::ProcedureBody, out::CreateEmpty);
+    setPresent(true);
+    emptied = true;
+    if (counterpart)
+        static_cast<TPsqlFncData*>(counterpart)->emptied = true;
+    if (owner->has(TCompareObject::coDescription) && !description.isEmpty())
+        addDescriptionStatement();
+}
+
+void TPsqlFncData::addEmptyBody() {
+    if (emptied)
+        return;
+    addCreateStatement(emptyText(QStringLiteral("ALTER FUNCTION")), out::ProcedureBody, out::EmptyBody);
+    emptied = true;
+    if (counterpart)
+        static_cast<TPsqlFncData*>(counterpart)->emptied = true;
+}
+
+// ---- packages --------------------------------------------------------------------------------------
+
+QString TPkgData::createText() const {
+    return QStringLiteral("CREATE PACKAGE ") + quote(name) + QStringLiteral(" AS") + Eol + source;
+}
+
+QString TPkgData::alterText() const {
+    return QStringLiteral("ALTER PACKAGE ") + quote(name) + QStringLiteral(" AS") + Eol + source;
+}
+
+QString TPkgData::bodyText(const QString& verb) const {
+    return verb + QStringLiteral(" PACKAGE BODY ") + quote(name) + QStringLiteral(" AS") + Eol + body;
+}
+
+QString TPkgData::dropBodyText() const {
+    return QStringLiteral("DROP PACKAGE BODY ") + quote(name);
+}
+
+QString TPkgData::dropText() const {
+    // The body goes with the header.
+    return QStringLiteral("DROP PACKAGE ") + quote(name);
+}
+
+int TPkgData::scriptKind() const {
+    return out::Package;
+}
+
+int TPkgData::createType() const {
+    return out::ProcedureBody;
+}
+
+void TPkgData::createWithDependencies() {
+    const bool wasPresent = present;
+    TDbObj::createWithDependencies();
+    if (!wasPresent && !body.isEmpty())
+        addCreateStatement(bodyText(QStringLiteral("CREATE")), out::ProcedureBody, out::Create);
+}
+
+void TPkgData::addDropBody() {
+    if (bodyDropped || body.isEmpty())
+        return;
+    addCreateStatement(dropBodyText(), out::Sql, out::Drop);
+    bodyDropped = true;
+    if (counterpart)
+        static_cast<TPkgData*>(counterpart)->bodyDropped = true;
 }
 
 QString TUdfData::descriptionWord() const {

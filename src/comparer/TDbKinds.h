@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparer/TDbObj.h"
+#include "comparer/TObjs.h"
 
 #include <memory>
 #include <vector>
@@ -87,17 +88,24 @@ public:
 
 class TTrgData : public TDbObj {
 public:
+    // What a trigger fires on: changes of a table's rows, connections and transactions, metadata changes.
+    enum class Scope { Table, Database, Ddl };
     explicit TTrgData(const QString& name) : TDbObj(DbKind::Trigger, name) {}
     QString table;
     bool before = true;
-    int type = 1; // RDB$TRIGGER_TYPE
+    qint64 type = 1; // RDB$TRIGGER_TYPE
     int position = 0;
     bool active = true;
     QString readSource;
     bool emptied = false;
+    bool setAside = false; // made inactive at the start of the current script, to be replaced at its end
 
+    Scope scope() const;
+    // The kind of the comparison that covers the trigger.
+    TCompareObject compareObject() const;
     QString eventsText() const;
-    QString headerText() const; // activity, type and position clauses
+    // Activity, type and position clauses; those of an ALTER name no events outside tables.
+    QString headerText(bool forAlter = false) const;
     QString createText() const override;
     QString alterText() const override;
     QString emptyText() const;
@@ -189,11 +197,43 @@ public:
 class TPsqlFncData : public TUdfData {
 public:
     explicit TPsqlFncData(const QString& name) : TUdfData(name) {}
+    QString readSource;
+    bool emptied = false; // its body is (or is about to be) the empty one in the current script
+
+    // The verb, the name, the parameters and the return type, ending with AS.
+    QString head(const QString& verb) const;
     QString createText() const override;
+    QString alterText() const override;
+    QString emptyText(const QString& verb) const;
     QString dropText() const override;
     int scriptKind() const override;
     int createType() const override;
     QString descriptionWord() const override { return QStringLiteral("FUNCTION"); }
+    // Created whole when everything its body uses exists already, else with an empty body that is
+    // replaced once the rest of the structure is there.
+    void createWithDependencies() override;
+    // Adds the ALTER to an empty body (when not emptied already).
+    void addEmptyBody();
+};
+
+// A package: its header (the routines it offers) and its body (their code), both as read after AS.
+class TPkgData : public TDbObj {
+public:
+    explicit TPkgData(const QString& name) : TDbObj(DbKind::Package, name) {}
+    QString body;             // empty: the package has no body
+    bool bodyDropped = false; // its body is dropped in the current script
+
+    QString createText() const override;
+    QString alterText() const override;
+    QString bodyText(const QString& verb) const; // CREATE or RECREATE
+    QString dropBodyText() const;
+    QString dropText() const override;
+    int scriptKind() const override;
+    int createType() const override;
+    QString descriptionWord() const override { return QStringLiteral("PACKAGE"); }
+    void createWithDependencies() override;
+    // Drops the body (the header and what calls it stay), so that what the body uses can go.
+    void addDropBody();
 };
 
 class TRolData : public TDbObj {

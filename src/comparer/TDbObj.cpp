@@ -157,6 +157,14 @@ void handleDependent(TDbObj& dropped, TDependObj& d) {
     case DbKind::Trigger:
         static_cast<TTrgData*>(user)->addEmptyBody(out::EmptyBody);
         break;
+    case DbKind::Function:
+        // External functions use nothing; a PSQL function keeps its head and loses its body.
+        if (auto* f = dynamic_cast<TPsqlFncData*>(user))
+            f->addEmptyBody();
+        break;
+    case DbKind::Package:
+        static_cast<TPkgData*>(user)->addDropBody();
+        break;
     case DbKind::Grant:
         user->setPresent(false);
         break;

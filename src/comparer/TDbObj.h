@@ -25,6 +25,7 @@ enum class DbKind : uint8_t {
     Function = 109,
     Role = 110,
     Grant = 111,
+    Package = 112,
     Constraint = 121,
 };
 

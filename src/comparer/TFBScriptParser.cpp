@@ -599,7 +599,7 @@ void TFBScriptParser::classifyDdl(Classified& c, size_t verb, int action, const 
         {"DATABASE", ObjKind::Database, StmtType::Sql, false, true, false},
         {"PROCEDURE", ObjKind::Procedure, StmtType::ProcedureBody, true, true, true},
         {"FUNCTION", ObjKind::ExternalFunction, StmtType::ProcedureBody, true, true, true},
-        {"PACKAGE", ObjKind::None, StmtType::ProcedureBody, true, true, true},
+        {"PACKAGE", ObjKind::Package, StmtType::ProcedureBody, true, true, true},
         {"TRIGGER", ObjKind::Trigger, StmtType::TriggerBody, true, true, true},
     };
     const QString unknown = drop ? QStringLiteral("Unknown DROP statement")
@@ -673,7 +673,7 @@ void TFBScriptParser::classifyDescription(Classified& c) {
         {"COLLATION", ObjKind::None},
         {"FILTER", ObjKind::None},
         {"USER", ObjKind::None},
-        {"PACKAGE", ObjKind::None},
+        {"PACKAGE", ObjKind::Package},
     };
     int kind = -1;
     for (const auto& [w, k] : kinds)

@@ -33,6 +33,12 @@ public:
             const fb::Value v = st.value(i);
             return v.is<int64_t>() ? int(v.as<int64_t>()) : v.toString().trimmed().toInt();
         }
+        qint64 num64(int i) const {
+            if (st.isNull(i))
+                return 0;
+            const fb::Value v = st.value(i);
+            return v.is<int64_t>() ? qint64(v.as<int64_t>()) : v.toString().trimmed().toLongLong();
+        }
         bool isNull(int i) const { return st.isNull(i); }
     };
 
@@ -144,8 +150,11 @@ bool TIBDBExtract::Extract() {
         if (has(TCompareObject::coProcedure))
             readProcedures(r);
         progress(7);
-        if (has(TCompareObject::coTrigger))
+        if (has(TCompareObject::coTrigger) || has(TCompareObject::coDatabaseTrigger) ||
+            has(TCompareObject::coDdlTrigger))
             readTriggers(r);
+        if (has(TCompareObject::coPackage) && m_objs->ServerOptions.odsMajor >= 12)
+            readPackages(r);
         progress(8);
         readSegments(r);
         if (has(TCompareObject::coIndex))
@@ -606,33 +615,53 @@ void TIBDBExtract::readProcedures(Reader& r) {
 
 void TIBDBExtract::readTriggers(Reader& r) {
     log(QStringLiteral("Extracting triggers..."));
+    // Triggers of tables and views, and those without a table (database and DDL triggers); the check
+    // constraints' own triggers and the views' generated CHECK_ triggers are left out.
     const QString sql =
         QStringLiteral(
             " select T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$DESCRIPTION,"
             " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE"
             " from rdb$triggers T "
-            " join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name"
+            " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name"
             " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) "
             " and (T.rdb$system_flag <> 1 or T.rdb$system_flag is Null) "
+            " and (T.RDB$RELATION_NAME is not null or T.RDB$TRIGGER_TYPE >= 8192) "
             " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE "
             " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) "
             " and not (R.rdb$view_blr is not null"
             " and T.rdb$trigger_name like 'CHECK_%' "
-            " and T.rdb$trigger_source is null)"
-            " and T.RDB$TRIGGER_TYPE < 8192 ") +
+            " and T.rdb$trigger_source is null)") +
         ibe(QStringLiteral("T.rdb$trigger_name")) + QStringLiteral(" order by T.rdb$trigger_name");
     r.run(sql, [&](Reader::Row& row) {
         auto t = std::make_unique<TTrgData>(row.str(0));
         t->table = row.str(1);
         t->source = row.text(2);
         t->description = row.text(3);
-        t->type = row.num(4);
+        t->type = row.num64(4);
         t->before = ((t->type + 1) & 1) == 0;
         t->position = row.num(5);
         t->active = row.num(6) != 1;
+        if (!has(t->compareObject()))
+            return;
         logObject(t->name);
         m_objs->add(std::move(t));
     });
+}
+
+void TIBDBExtract::readPackages(Reader& r) {
+    log(QStringLiteral("Extracting packages..."));
+    r.run(QStringLiteral("select rdb$package_name, rdb$package_header_source, rdb$package_body_source, "
+                         "rdb$description from rdb$packages "
+                         "where (rdb$system_flag <> 1 or rdb$system_flag is null) ") +
+              ibe(QStringLiteral("rdb$package_name")) + QStringLiteral("order by rdb$package_name"),
+          [&](Reader::Row& row) {
+              auto p = std::make_unique<TPkgData>(row.str(0));
+              p->source = row.text(1);
+              p->body = row.text(2);
+              p->description = row.text(3);
+              logObject(p->name);
+              m_objs->add(std::move(p));
+          });
 }
 
 void TIBDBExtract::readSegments(Reader& r) {
@@ -965,15 +994,24 @@ void TIBDBExtract::readDependencies(Reader& r) {
             return m_objs->find(DbKind::Generator, n);
         case 15:
             return m_objs->find(DbKind::Function, n);
+        case 18: // package header
+        case 19: // package body
+            return m_objs->find(DbKind::Package, n);
         default:
             return nullptr;
         }
     };
+    // A routine of a package is recorded with the package's name: what uses it depends on the package.
+    const bool packages = m_objs->ServerOptions.odsMajor >= 12;
     r.run(QStringLiteral("select rdb$dependent_name, rdb$dependent_type, rdb$depended_on_name, "
-                         "rdb$depended_on_type, rdb$field_name from rdb$dependencies"),
+                         "rdb$depended_on_type, rdb$field_name, ") +
+              (packages ? QStringLiteral("rdb$package_name") : QStringLiteral("cast(null as char(31))")) +
+              QStringLiteral(" from rdb$dependencies"),
           [&](Reader::Row& row) {
               TDbObj* user = byType(row.num(1), row.str(0));
-              TDbObj* used = byType(row.num(3), row.str(2));
+              const QString package = row.str(5);
+              TDbObj* used =
+                  package.isEmpty() ? byType(row.num(3), row.str(2)) : m_objs->find(DbKind::Package, package);
               if (!user || !used)
                   return;
               const QString field = row.str(4);

@@ -64,6 +64,7 @@ private:
     void readGenerators(Reader& r);
     void readProcedures(Reader& r);
     void readTriggers(Reader& r);
+    void readPackages(Reader& r);
     void readSegments(Reader& r);
     void readIndexes(Reader& r);
     void readExceptions(Reader& r);

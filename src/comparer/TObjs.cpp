@@ -11,11 +11,15 @@ namespace qm::comparer {
 namespace {
 
 const char* const CompareObjectNames[] = {
-    "coDomain",       "coFunction", "coGenerator",  "coException",  "coTable",       "coView",
-    "coProcedure",    "coTrigger",  "coIndex",      "coRole",       "coGrant",       "coRoleGrant",
-    "coUserGrant",    "coObjGrant", "coPrimaryKey", "coForeignKey", "coUnique",      "coCheck",
-    "coRule",         "coDefault",  "coCtrDefault", "coPackage",    "coDescription", "coSequenceIncrement",
-    "coPsqlFunction",
+    "coDomain",       "coFunction",        "coGenerator",
+    "coException",    "coTable",           "coView",
+    "coProcedure",    "coTrigger",         "coIndex",
+    "coRole",         "coGrant",           "coRoleGrant",
+    "coUserGrant",    "coObjGrant",        "coPrimaryKey",
+    "coForeignKey",   "coUnique",          "coCheck",
+    "coRule",         "coDefault",         "coCtrDefault",
+    "coPackage",      "coDescription",     "coSequenceIncrement",
+    "coPsqlFunction", "coDatabaseTrigger", "coDdlTrigger",
 };
 static_assert(std::size(CompareObjectNames) == size_t(LastCompareObject) + 1);
 
@@ -67,6 +71,8 @@ const TObjs::List& TObjs::listOf(DbKind kind) const {
         return grants;
     case DbKind::Constraint:
         return constraints;
+    case DbKind::Package:
+        return packages;
     default:
         throw std::invalid_argument("no list for this kind");
     }
@@ -115,7 +121,7 @@ TDbObj* TObjs::find(DbKind kind, const QString& key) const {
 
 void TObjs::clear() {
     for (List* l : {&domains, &functions, &triggers, &procedures, &tables, &exceptions, &generators, &indexes,
-                    &views, &roles, &grants, &constraints})
+                    &views, &roles, &grants, &constraints, &packages})
         l->clear();
     ServerOptions = TDBServerOptions{
         ServerOptions.SQLDialect,    {}, ServerOptions.SQLServerVersion, {}, 0, 0, 0, 0, false, 0, false,

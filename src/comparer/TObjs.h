@@ -37,9 +37,11 @@ enum class TCompareObject {
     coDescription,
     coSequenceIncrement, // the steps of the sequences
     coPsqlFunction,      // functions written in PSQL
+    coDatabaseTrigger,   // triggers on connect, disconnect and transaction events
+    coDdlTrigger,        // triggers on metadata changes
 };
 // The last of the kinds above.
-constexpr TCompareObject LastCompareObject = TCompareObject::coPsqlFunction;
+constexpr TCompareObject LastCompareObject = TCompareObject::coDdlTrigger;
 using TCompareObjects = std::set<TCompareObject>;
 TCompareObjects allCompareObjects();
 // "coGrant" -> coGrant; false when the name is not one of them.
@@ -96,7 +98,7 @@ public:
     ScriptOut* Script = nullptr; // where the objects write their statements
 
     List domains, functions, triggers, procedures, tables, exceptions, generators, indexes, views, roles,
-        grants, constraints;
+        grants, constraints, packages;
 
     // Adds the object to the list of its kind under its key (the owner becomes this collection). An object
     // of a kind without a list throws "Unknown DbObject to add (" + class + ")".

@@ -52,6 +52,7 @@ enum : int {
     CheckConstraint = 17,
     Default = 19,
     Role = 20,
+    Package = 21,
 };
 } // namespace ObjKind
 

@@ -67,6 +67,8 @@ const CheckBoxEntry CheckBoxEntries[] = {
     {"SpTBXCheckBox23", "Descrições", TCompareObject::coDescription},
     {"SpTBXCheckBox26", "Incrementos de Sequências", TCompareObject::coSequenceIncrement},
     {"SpTBXCheckBox27", "Funções PSQL", TCompareObject::coPsqlFunction},
+    {"SpTBXCheckBox28", "Automatismos de Banco de Dados", TCompareObject::coDatabaseTrigger},
+    {"SpTBXCheckBox29", "Automatismos de DDL", TCompareObject::coDdlTrigger},
 };
 
 } // namespace

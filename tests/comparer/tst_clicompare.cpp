@@ -30,7 +30,10 @@ private slots:
         target = std::make_unique<qm::test::TestDb>(QStringLiteral("target.fdb"));
         master->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "GRANT SELECT ON T TO R",
                       "CREATE SEQUENCE S INCREMENT BY 5",
-                      "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END"});
+                      "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END",
+                      "CREATE PACKAGE PK AS BEGIN PROCEDURE NOTHING; END",
+                      "CREATE TRIGGER TR_CONNECT ON CONNECT AS BEGIN END",
+                      "CREATE TRIGGER TR_DDL BEFORE CREATE TABLE AS BEGIN END"});
         target->exec({"CREATE TABLE T (A INTEGER)", "CREATE ROLE R", "CREATE SEQUENCE S"});
         master->detach();
         target->detach();
@@ -50,16 +53,23 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("ALTER SEQUENCE S INCREMENT BY 5;\r\n")));
         QVERIFY(r.out.contains(
             QStringLiteral("CREATE FUNCTION F\r\nRETURNS INTEGER AS\r\nBEGIN RETURN 1; END^")));
+        QVERIFY(r.out.contains(QStringLiteral("CREATE PACKAGE PK AS\r\nBEGIN PROCEDURE NOTHING; END^")));
+        QVERIFY(r.out.contains(QStringLiteral("CREATE TRIGGER TR_CONNECT\r\nACTIVE ON CONNECT POSITION 0 ")));
+        QVERIFY(r.out.contains(
+            QStringLiteral("CREATE TRIGGER TR_DDL\r\nACTIVE BEFORE CREATE TABLE POSITION 0 ")));
         QVERIFY(!r.out.contains(QStringLiteral("COMMIT WORK")));
     }
 
-    void withoutGrantsIncrementsAndFunctionsNothingDiffers() {
+    void withoutTheDifferingKindsNothingDiffers() {
         const Run r = run({master->path(), target->path(), "--without", "coGrant", "--without", "coRole",
-                           "--without", "coSequenceIncrement", "--without", "coPsqlFunction"});
+                           "--without", "coSequenceIncrement", "--without", "coPsqlFunction", "--without",
+                           "coPackage", "--without", "coDatabaseTrigger", "--without", "coDdlTrigger"});
         QCOMPARE(r.code, 0);
         QVERIFY(!r.out.contains(QStringLiteral("GRANT")));
         QVERIFY(!r.out.contains(QStringLiteral("INCREMENT")));
         QVERIFY(!r.out.contains(QStringLiteral("FUNCTION")));
+        QVERIFY(!r.out.contains(QStringLiteral("PACKAGE")));
+        QVERIFY(!r.out.contains(QStringLiteral("TRIGGER")));
         QVERIFY(r.out.trimmed().endsWith(QStringLiteral("SET AUTODDL ON;")));
     }
 

@@ -121,8 +121,10 @@ private slots:
         QVERIFY2(first.errors.isEmpty(), qPrintable(first.errors.join('\n')));
         const QString expected =
             readFile(folder + QStringLiteral("/expected.sql")).remove(QLatin1Char('\r')).trimmed();
-        if (!reverse && !expected.isEmpty())
-            QCOMPARE(first.body, expected);
+        if (!reverse && !expected.isEmpty() && first.body != expected) {
+            qInfo().noquote() << "--- script body:\n" + first.body + "\n---";
+            QFAIL("The script body differs from expected.sql");
+        }
 
         errors = runScript(target, first.script);
         QVERIFY2(errors.isEmpty(),

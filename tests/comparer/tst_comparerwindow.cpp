@@ -73,7 +73,7 @@ private slots:
         TfrmDatabaseComp w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Comparador de Bases de Dados"));
         QCOMPARE(w.pgMain->currentWidget(), w.tsOptions);
-        QCOMPARE(w.checkBoxes.size(), size_t(25));
+        QCOMPARE(w.checkBoxes.size(), size_t(27));
         for (const auto& [object, box] : w.checkBoxes)
             QVERIFY(box->isChecked());
         QCOMPARE(w.compareObjects(), allCompareObjects());
