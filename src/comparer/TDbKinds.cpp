@@ -723,7 +723,16 @@ QString TGntData::privilegeText() const {
 }
 
 QString TGntData::objectText() const {
-    return (objectType == 5 ? QStringLiteral("PROCEDURE ") : QString()) + quote(object);
+    switch (objectType) {
+    case 5:
+        return QStringLiteral("PROCEDURE ") + quote(object);
+    case 15:
+        return QStringLiteral("FUNCTION ") + quote(object);
+    case 18:
+        return QStringLiteral("PACKAGE ") + quote(object);
+    default:
+        return quote(object);
+    }
 }
 
 namespace {
@@ -736,6 +745,10 @@ QString granteeText(const TGntData& g) {
         return QStringLiteral("TRIGGER ") + g.quote(g.grantee);
     case TGntData::GranteeKind::View:
         return QStringLiteral("VIEW ") + g.quote(g.grantee);
+    case TGntData::GranteeKind::Function:
+        return QStringLiteral("FUNCTION ") + g.quote(g.grantee);
+    case TGntData::GranteeKind::Package:
+        return QStringLiteral("PACKAGE ") + g.quote(g.grantee);
     default:
         return g.grantee == QLatin1String("PUBLIC") ? g.grantee : g.quote(g.grantee);
     }

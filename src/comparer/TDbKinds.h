@@ -248,13 +248,13 @@ public:
 
 class TGntData : public TDbObj {
 public:
-    enum class GranteeKind { User, Role, Procedure, Trigger, View };
+    enum class GranteeKind { User, Role, Procedure, Trigger, View, Function, Package };
     explicit TGntData(const QString& name) : TDbObj(DbKind::Grant, name) {}
     QString grantee;
     GranteeKind granteeKind = GranteeKind::User;
     QString grantor;
     QString object;
-    int objectType = 0; // RDB$OBJECT_TYPE
+    int objectType = 0; // RDB$OBJECT_TYPE: 5 procedure, 15 function, 18 package, else a table or view
     QString column;
     QString privileges; // letters S I U D R X M, in the order read
     bool option = false;

@@ -841,7 +841,22 @@ void TIBDBExtract::readGrants(Reader& r) {
         QStringLiteral(" FROM RDB$USER_PRIVILEGES PRV, RDB$PROCEDURES PRC WHERE PRV.RDB$OBJECT_TYPE = 5 AND "
                        "PRV.RDB$RELATION_NAME = PRC.RDB$PROCEDURE_NAME AND PRV.RDB$PRIVILEGE = 'X' AND "
                        "PRC.RDB$OWNER_NAME <> PRV.RDB$USER ") +
-        ibeLine + QStringLiteral(" ORDER BY  9, 1, 6, 4");
+        ibeLine +
+        // Functions and packages (Firebird 3): EXECUTE given to others than their owner.
+        (m_objs->ServerOptions.odsMajor >= 12
+             ? QStringLiteral(" UNION") + columns +
+                   QStringLiteral(
+                       " FROM RDB$USER_PRIVILEGES PRV, RDB$FUNCTIONS FN WHERE PRV.RDB$OBJECT_TYPE = 15 AND "
+                       "PRV.RDB$RELATION_NAME = FN.RDB$FUNCTION_NAME AND FN.RDB$PACKAGE_NAME IS NULL AND "
+                       "PRV.RDB$PRIVILEGE = 'X' AND FN.RDB$OWNER_NAME <> PRV.RDB$USER ") +
+                   ibeLine + QStringLiteral(" UNION") + columns +
+                   QStringLiteral(
+                       " FROM RDB$USER_PRIVILEGES PRV, RDB$PACKAGES PK WHERE PRV.RDB$OBJECT_TYPE = 18 AND "
+                       "PRV.RDB$RELATION_NAME = PK.RDB$PACKAGE_NAME AND PRV.RDB$PRIVILEGE = 'X' AND "
+                       "PK.RDB$OWNER_NAME <> PRV.RDB$USER ") +
+                   ibeLine
+             : QString()) +
+        QStringLiteral(" ORDER BY  9, 1, 6, 4");
     r.run(sql, [&](Reader::Row& row) {
         const QString grantee = row.str(0);
         const QString privilege = row.str(2);
@@ -870,6 +885,12 @@ void TIBDBExtract::readGrants(Reader& r) {
                 break;
             case 1:
                 n->granteeKind = TGntData::GranteeKind::View;
+                break;
+            case 15:
+                n->granteeKind = TGntData::GranteeKind::Function;
+                break;
+            case 18:
+                n->granteeKind = TGntData::GranteeKind::Package;
                 break;
             default:
                 n->granteeKind = TGntData::GranteeKind::User;
@@ -940,6 +961,10 @@ void TIBDBExtract::linkStructure() {
             g->addDependency(m_objs->find(DbKind::Role, g->object));
         else if (g->objectType == 5)
             g->addDependency(m_objs->find(DbKind::Procedure, g->object));
+        else if (g->objectType == 15)
+            g->addDependency(m_objs->find(DbKind::Function, g->object));
+        else if (g->objectType == 18)
+            g->addDependency(m_objs->find(DbKind::Package, g->object));
         else
             g->addDependency(relation(g->object), g->column);
         switch (g->granteeKind) {
@@ -954,6 +979,12 @@ void TIBDBExtract::linkStructure() {
             break;
         case TGntData::GranteeKind::View:
             g->addDependency(m_objs->find(DbKind::View, g->grantee));
+            break;
+        case TGntData::GranteeKind::Function:
+            g->addDependency(m_objs->find(DbKind::Function, g->grantee));
+            break;
+        case TGntData::GranteeKind::Package:
+            g->addDependency(m_objs->find(DbKind::Package, g->grantee));
             break;
         default:
             break;
