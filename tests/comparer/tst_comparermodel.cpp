@@ -168,6 +168,66 @@ private slots:
         QCOMPARE(pt->column(QStringLiteral("CODE"))->typeText(), QStringLiteral("VARCHAR(8)"));
     }
 
+    // Every event a trigger outside tables can fire on is read back as the clause that created it, and
+    // each of the three trigger kinds is read only when compared.
+    void triggerEventsReadBack() {
+        QStringList clauses = {"ON CONNECT",
+                               "ON DISCONNECT",
+                               "ON TRANSACTION START",
+                               "ON TRANSACTION COMMIT",
+                               "ON TRANSACTION ROLLBACK",
+                               "AFTER ANY DDL STATEMENT",
+                               "BEFORE ANY DDL STATEMENT",
+                               "AFTER CREATE TABLE OR DROP MAPPING"};
+        for (const char* object : {"TABLE", "PROCEDURE", "FUNCTION", "TRIGGER", "EXCEPTION", "VIEW", "DOMAIN",
+                                   "ROLE", "INDEX", "SEQUENCE", "USER", "PACKAGE", "MAPPING"})
+            for (const char* verb : {"CREATE", "ALTER", "DROP"})
+                clauses << QStringLiteral("BEFORE %1 %2").arg(QLatin1String(verb), QLatin1String(object));
+        clauses << "BEFORE CREATE COLLATION"
+                << "BEFORE DROP COLLATION"
+                << "BEFORE ALTER CHARACTER SET"
+                << "BEFORE CREATE PACKAGE BODY"
+                << "BEFORE DROP PACKAGE BODY";
+        qm::test::TestDb db;
+        QStringList ddl = {"CREATE TABLE T (A INTEGER)",
+                           "CREATE TRIGGER T_BI FOR T BEFORE INSERT OR UPDATE AS BEGIN END"};
+        for (int i = 0; i < clauses.size(); ++i)
+            ddl << QStringLiteral("CREATE TRIGGER TR%1 INACTIVE %2 POSITION %1 AS BEGIN END")
+                       .arg(i, 2, 10, QLatin1Char('0'))
+                       .arg(clauses[i]);
+        db.exec(ddl);
+        db.detach();
+        QStringList errors;
+        TDBStructure s;
+        QVERIFY(readInto(db.path(), s, errors));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(s.objs.triggers.size(), size_t(clauses.size() + 1));
+        for (int i = 0; i < clauses.size(); ++i) {
+            const QString name = QStringLiteral("TR%1").arg(i, 2, 10, QLatin1Char('0'));
+            auto* t = static_cast<TTrgData*>(s.objs.find(DbKind::Trigger, name));
+            QVERIFY2(t, qPrintable(name));
+            QCOMPARE(t->headerText(), QStringLiteral("INACTIVE %1 POSITION %2 ").arg(clauses[i]).arg(i));
+            QCOMPARE(t->headerText(true), QStringLiteral("INACTIVE POSITION %1 ").arg(i));
+            QVERIFY(!t->createText().contains(QStringLiteral(" FOR ")));
+        }
+
+        for (auto [left, table, database, ddlCount] :
+             {std::tuple{TCompareObject::coTrigger, 0, 5, 47},
+              std::tuple{TCompareObject::coDatabaseTrigger, 1, 0, 47},
+              std::tuple{TCompareObject::coDdlTrigger, 1, 5, 0}}) {
+            TCompareObjects kinds = allCompareObjects();
+            kinds.erase(left);
+            TDBStructure part;
+            QVERIFY(readInto(db.path(), part, errors, true, kinds));
+            int counts[3] = {0, 0, 0};
+            for (const auto& [k, o] : part.objs.triggers)
+                ++counts[int(static_cast<TTrgData*>(o.get())->scope())];
+            QCOMPARE(counts[0], table);
+            QCOMPARE(counts[1], database);
+            QCOMPARE(counts[2], ddlCount);
+        }
+    }
+
     void readerWithoutConnection() {
         TIBDBExtract reader;
         QStringList errors;
