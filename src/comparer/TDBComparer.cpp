@@ -615,7 +615,8 @@ void TDBComparer::alterFunctions() {
         // A PSQL function whose head stays gets its new body later, once everything it may use exists.
         auto* mp = dynamic_cast<TPsqlFncData*>(o.get());
         auto* tp = dynamic_cast<TPsqlFncData*>(t);
-        const bool changed = mp && tp ? mp->head({}) != tp->head({}) : t->createText() != o->createText();
+        const bool changed =
+            mp && tp ? mp->signature() != tp->signature() : t->createText() != o->createText();
         if (changed) {
             for (auto& d : t->usedBy) {
                 if (!d.obj || !d.obj->present)
@@ -632,8 +633,10 @@ void TDBComparer::alterFunctions() {
             }
             t->dropWithDependencies();
             o->createWithDependencies();
-            if (tp)
-                tp->readSource = mp->source; // written whole, or emptied and restored with the others
+            if (tp) { // written whole, or emptied and restored with the others
+                tp->readSource = mp->source;
+                tp->deterministic = mp->deterministic;
+            }
         } else {
             describeChanged(o.get(), t);
         }
@@ -1167,7 +1170,7 @@ void TDBComparer::restoreFunctions() {
         if (!m || !m->present)
             continue;
         auto* t = dynamic_cast<TPsqlFncData*>(m->counterpart);
-        if (!m->emptied && !(t && t->readSource != m->source))
+        if (!m->emptied && !(t && (t->readSource != m->source || t->deterministic != m->deterministic)))
             continue;
         ensureUsed(m);
         log(QStringLiteral("Restore function body: ") + m->name);
@@ -1176,6 +1179,7 @@ void TDBComparer::restoreFunctions() {
         if (t) {
             t->emptied = false;
             t->readSource = m->source;
+            t->deterministic = m->deterministic;
             t->bodyReplaced = true;
         }
     }

@@ -563,16 +563,21 @@ int TUdfData::scriptKind() const {
     return out::ExternalFunction;
 }
 
-QString TPsqlFncData::head(const QString& verb) const {
+QString TPsqlFncData::signature() const {
     QStringList args;
     for (const auto& a : arguments)
         args << QStringLiteral("    ") + a->columnText();
-    QString text = verb + QLatin1Char(' ') + quote(name);
+    QString text;
     if (!args.isEmpty())
         text += QStringLiteral(" (") + Eol + args.join(QStringLiteral(",") + Eol) + QLatin1Char(')');
     if (returnArgument)
         text += Eol + QStringLiteral("RETURNS ") + returnArgument->typeText();
-    return text + QStringLiteral(" AS") + Eol;
+    return text;
+}
+
+QString TPsqlFncData::head(const QString& verb) const {
+    return verb + QLatin1Char(' ') + quote(name) + signature() +
+           (deterministic ? QStringLiteral(" DETERMINISTIC") : QString()) + QStringLiteral(" AS") + Eol;
 }
 
 QString TPsqlFncData::createText() const {

@@ -198,10 +198,13 @@ class TPsqlFncData : public TUdfData {
 public:
     explicit TPsqlFncData(const QString& name) : TUdfData(name) {}
     QString readSource;
+    bool deterministic = false;
     bool emptied = false; // its body is (or is about to be) the empty one in the current script
 
-    // The verb, the name, the parameters and the return type, ending with AS.
+    // The verb, the name, the parameters, the return type and DETERMINISTIC, ending with AS.
     QString head(const QString& verb) const;
+    // The parameters and the return type: what callers depend on.
+    QString signature() const;
     QString createText() const override;
     QString alterText() const override;
     QString emptyText(const QString& verb) const;

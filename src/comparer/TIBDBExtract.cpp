@@ -529,7 +529,7 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
             "select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
             "fn.rdb$return_argument, p.rdb$argument_position, p.rdb$argument_name, "
             "p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, p.rdb$argument_mechanism, ") +
-        QString::fromLatin1(TypeColumns) +
+        QString::fromLatin1(TypeColumns) + QStringLiteral(", fn.rdb$deterministic_flag") +
         QStringLiteral(" from rdb$functions fn left join rdb$function_arguments p on p.rdb$function_name = "
                        "fn.rdb$function_name and p.rdb$package_name is null"
                        " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
@@ -545,6 +545,7 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
             auto fn = std::make_unique<TPsqlFncData>(name);
             fn->description = row.text(1);
             fn->source = row.text(2);
+            fn->deterministic = row.num(10 + TypeColumnCount) == 1;
             logObject(name);
             current = static_cast<TPsqlFncData*>(m_objs->add(std::move(fn)));
         }
