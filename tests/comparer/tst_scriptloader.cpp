@@ -78,6 +78,12 @@ private slots:
             << QStringList{"6/7/1/D@0", "6/1/1/G@1", "6/9/1/GEN@2", "6/9/2/GEN@3", "6/5/1/E@4", "6/20/1/R@5",
                            "6/0/0/@6",  "6/4/1/F@7", "6/6/2/I@8",   "6/8/1/V@9",   "6/0/0/@10"}
             << QStringList{};
+        QTest::newRow("packages and their bodies")
+            << "SET TERM ^ ;\nCREATE PACKAGE PK AS BEGIN FUNCTION F RETURNS INT; END^\n"
+               "RECREATE PACKAGE BODY PK AS BEGIN FUNCTION F RETURNS INT AS BEGIN RETURN 1; END END^\n"
+               "DROP PACKAGE BODY PK^\nSET TERM ; ^\nCOMMENT ON PACKAGE PK IS 'p';\nDROP PACKAGE PK;"
+            << QStringList{"8/21/1/PK@1", "8/21/1/PK@2", "6/21/3/PK@3", "13/21/11/PK@5", "6/21/3/PK@6"}
+            << QStringList{};
         QTest::newRow("descriptions")
             << "COMMENT ON COLUMN T.C IS 'x';\nDESCRIBE FIELD C TABLE T 'y';\nCOMMENT ON DATABASE IS NULL;\n"
                "DESCRIBE PARAMETER A PROCEDURE P 'z';\nCOMMENT ON EXTERNAL FUNCTION F IS 'f';"
