@@ -66,6 +66,7 @@ def main():
     ap.add_argument("--dir", default=None, help="keep the databases here (built once)")
     args = ap.parse_args()
     folder = args.dir or tempfile.mkdtemp(prefix="qm-bench-compare-")
+    os.makedirs(folder, exist_ok=True)
     master = os.path.join(folder, "master.fdb")
     target = os.path.join(folder, "target.fdb")
     for path, changed in ((master, False), (target, True)):
