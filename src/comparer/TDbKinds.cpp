@@ -610,12 +610,18 @@ void TPsqlFncData::createWithDependencies() {
     // The head needs its domains; the body may use objects that come later in the script.
     bool whole = true;
     for (const auto& d : dependsOn) {
-        if (!d.obj || d.obj->present)
+        if (!d.obj)
             continue;
-        if (d.obj->kind == DbKind::Domain)
+        if (d.obj->present) {
+            // A column the body reads may still be to come.
+            if (!d.column.isEmpty() && (d.obj->kind == DbKind::Table || d.obj->kind == DbKind::View))
+                if (TFldData* c = static_cast<TRelation*>(d.obj)->column(d.column); c && !c->present)
+                    whole = false;
+        } else if (d.obj->kind == DbKind::Domain) {
             d.obj->createWithDependencies();
-        else
+        } else {
             whole = false;
+        }
     }
     if (whole) {
         TDbObj::createWithDependencies();
