@@ -9,6 +9,25 @@ namespace {
 
 const QString Eol = QStringLiteral("\r\n");
 
+// Creates what a parameter's type names when the script has not made it yet: its domain, or the table
+// and column of TYPE OF COLUMN.
+void createTypeSource(const TObjs& objs, const TFldData& p) {
+    if (!p.typeOfRelation.isEmpty()) {
+        TDbObj* r = objs.find(DbKind::Table, p.typeOfRelation);
+        if (!r)
+            r = objs.find(DbKind::View, p.typeOfRelation);
+        if (!r)
+            return;
+        if (!r->present)
+            r->createWithDependencies();
+        if (TFldData* c = static_cast<TRelation*>(r)->column(p.typeOfColumn); c && !c->present)
+            c->createWithDependencies();
+    } else if (!p.domain.isEmpty()) {
+        if (TDbObj* d = objs.find(DbKind::Domain, p.domain); d && !d->present)
+            d->createWithDependencies();
+    }
+}
+
 QString quotedList(const TDbObj& obj, const QStringList& names) {
     QStringList quoted;
     for (const auto& n : names)
@@ -197,9 +216,7 @@ void TPrcData::createPrerequisites() {
     // Only what the head needs: the body is written later, once every procedure exists.
     for (const auto* list : {&inputs, &outputs})
         for (const auto& p : *list)
-            if (!p->domain.isEmpty())
-                if (TDbObj* d = owner->find(DbKind::Domain, p->domain); d && !d->present)
-                    d->createWithDependencies();
+            createTypeSource(*owner, *p);
 }
 
 void TPrcData::createWithDependencies() {
@@ -607,7 +624,11 @@ int TPsqlFncData::createType() const {
 void TPsqlFncData::createWithDependencies() {
     if (present)
         return;
-    // The head needs its domains; the body may use objects that come later in the script.
+    // The head needs the types it names; the body may use objects that come later in the script.
+    for (const auto& a : arguments)
+        createTypeSource(*owner, *a);
+    if (returnArgument)
+        createTypeSource(*owner, *returnArgument);
     bool whole = true;
     for (const auto& d : dependsOn) {
         if (!d.obj)

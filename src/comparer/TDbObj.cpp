@@ -292,9 +292,13 @@ QString TFldData::typeText(bool withDomain) const {
         return QStringLiteral("COMPUTED BY ") + computed;
     const TIBCompareOptions defaults;
     const TIBCompareOptions& options = owner ? owner->options() : defaults;
-    const bool viaDomain = withDomain && !domain.isEmpty();
+    const bool typeOfColumnText = withDomain && !typeOfRelation.isEmpty();
+    const bool viaDomain = typeOfColumnText || (withDomain && !domain.isEmpty());
     QString text;
-    if (viaDomain) {
+    if (typeOfColumnText) {
+        text = QStringLiteral("TYPE OF COLUMN ") + quote(typeOfRelation) + QLatin1Char('.') +
+               quote(typeOfColumn);
+    } else if (viaDomain) {
         text = (typeOf ? QStringLiteral("TYPE OF ") : QString()) + quote(domain);
     } else {
         text = sqlType();

@@ -504,8 +504,21 @@ void TIBDBExtract::readColumns(Reader& r) {
     });
 }
 
-// A procedure's or function's parameter from its name, field source, default, NOT NULL flag, mechanism
-// and type columns, which start at column at.
+namespace {
+
+// The columns of a procedure's or function's parameter (P), with the type columns of its field (F).
+QString parameterColumns(const char* nameColumn, const char* mechanismColumn) {
+    return QStringLiteral("p.") + QLatin1String(nameColumn) +
+           QStringLiteral(", p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, p.") +
+           QLatin1String(mechanismColumn) + QStringLiteral(", ") + QString::fromLatin1(TypeColumns) +
+           QStringLiteral(", p.rdb$relation_name, p.rdb$field_name");
+}
+
+const int ParameterColumnCount = 5 + TypeColumnCount + 2;
+
+} // namespace
+
+// A procedure's or function's parameter from the parameter columns, which start at column at.
 std::unique_ptr<TFldData> TIBDBExtract::readParameter(const auto& row, int at, TDbObj* routine) {
     auto p = std::make_unique<TFldData>(row.str(at), TFldData::Role::Parameter);
     p->owner = m_objs;
@@ -518,6 +531,9 @@ std::unique_ptr<TFldData> TIBDBExtract::readParameter(const auto& row, int at, T
     readType(*p, row, at + 5);
     if (!p->fieldSource.startsWith(QLatin1String("RDB$")))
         p->domain = p->fieldSource;
+    // TYPE OF COLUMN names the column the parameter follows.
+    p->typeOfRelation = row.str(at + 5 + TypeColumnCount);
+    p->typeOfColumn = row.str(at + 6 + TypeColumnCount);
     return p;
 }
 
@@ -525,11 +541,10 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
     log(QStringLiteral("Extracting PSQL functions..."));
     // Heads and parameters in one statement: a function without parameters still gives its row.
     const QString sql =
-        QStringLiteral(
-            "select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
-            "fn.rdb$return_argument, p.rdb$argument_position, p.rdb$argument_name, "
-            "p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, p.rdb$argument_mechanism, ") +
-        QString::fromLatin1(TypeColumns) + QStringLiteral(", fn.rdb$deterministic_flag") +
+        QStringLiteral("select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
+                       "fn.rdb$return_argument, p.rdb$argument_position, ") +
+        parameterColumns("rdb$argument_name", "rdb$argument_mechanism") +
+        QStringLiteral(", fn.rdb$deterministic_flag") +
         QStringLiteral(" from rdb$functions fn left join rdb$function_arguments p on p.rdb$function_name = "
                        "fn.rdb$function_name and p.rdb$package_name is null"
                        " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
@@ -545,7 +560,7 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
             auto fn = std::make_unique<TPsqlFncData>(name);
             fn->description = row.text(1);
             fn->source = row.text(2);
-            fn->deterministic = row.num(10 + TypeColumnCount) == 1;
+            fn->deterministic = row.num(5 + ParameterColumnCount) == 1;
             logObject(name);
             current = static_cast<TPsqlFncData*>(m_objs->add(std::move(fn)));
         }
@@ -590,10 +605,8 @@ void TIBDBExtract::readProcedures(Reader& r) {
               m_objs->add(std::move(p));
           });
     const QString sql =
-        QStringLiteral("select p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$description, "
-                       "p.rdb$parameter_name, p.rdb$field_source, p.rdb$default_source, p.rdb$null_flag, "
-                       "p.rdb$parameter_mechanism, ") +
-        QString::fromLatin1(TypeColumns) +
+        QStringLiteral("select p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$description, ") +
+        parameterColumns("rdb$parameter_name", "rdb$parameter_mechanism") +
         QStringLiteral(
             " from rdb$procedure_parameters p join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
         typeJoins("coalesce(p.rdb$collation_id, f.rdb$collation_id)") +
