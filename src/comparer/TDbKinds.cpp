@@ -522,10 +522,17 @@ int TCtrData::scriptKind() const {
 // ---- generators, exceptions, functions, roles ------------------------------------------------------
 
 QString TGnrData::createText() const {
-    if (increment != 1 && owner && owner->has(TCompareObject::coSequenceIncrement))
-        return QStringLiteral("CREATE SEQUENCE ") + quote(name) + QStringLiteral(" INCREMENT BY ") +
-               QString::number(increment);
-    return QStringLiteral("CREATE GENERATOR ") + quote(name);
+    // A new sequence starts where the master's was declared to start; an existing one is never
+    // restarted (that would change its current value).
+    const bool step = increment != 1 && owner && owner->has(TCompareObject::coSequenceIncrement);
+    if (!step && startValue == 0)
+        return QStringLiteral("CREATE GENERATOR ") + quote(name);
+    QString text = QStringLiteral("CREATE SEQUENCE ") + quote(name);
+    if (startValue != 0)
+        text += QStringLiteral(" START WITH ") + QString::number(startValue);
+    if (step)
+        text += QStringLiteral(" INCREMENT BY ") + QString::number(increment);
+    return text;
 }
 
 QString TGnrData::dropText() const {

@@ -159,7 +159,8 @@ public:
 class TGnrData : public TDbObj {
 public:
     explicit TGnrData(const QString& name) : TDbObj(DbKind::Generator, name) {}
-    int increment = 1; // the step of NEXT VALUE FOR
+    int increment = 1;     // the step of NEXT VALUE FOR
+    qint64 startValue = 0; // START WITH (Firebird 3)
     QString createText() const override;
     QString dropText() const override;
     int scriptKind() const override;

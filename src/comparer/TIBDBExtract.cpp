@@ -579,13 +579,15 @@ void TIBDBExtract::readGenerators(Reader& r) {
     const QString sql =
         QStringLiteral("select rdb$generator_name, ") +
         (m_caps.generatorDescription ? QStringLiteral("rdb$description") : QStringLiteral("null")) +
-        (m_caps.generatorIncrement ? QStringLiteral(", rdb$generator_increment") : QStringLiteral(", 1")) +
+        (m_caps.generatorIncrement ? QStringLiteral(", rdb$generator_increment, rdb$initial_value")
+                                   : QStringLiteral(", 1, 0")) +
         QStringLiteral(" from rdb$generators where (rdb$system_flag = 0 or rdb$system_flag is null) ") +
         ibe(QStringLiteral("rdb$generator_name")) + QStringLiteral("order by rdb$generator_name");
     r.run(sql, [&](Reader::Row& row) {
         auto g = std::make_unique<TGnrData>(row.str(0));
         g->description = row.text(1);
         g->increment = row.isNull(2) ? 1 : row.num(2);
+        g->startValue = row.num64(3);
         logObject(g->name);
         m_objs->add(std::move(g));
     });
