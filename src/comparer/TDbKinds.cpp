@@ -525,11 +525,12 @@ QString TGnrData::createText() const {
     // A new sequence starts where the master's was declared to start; an existing one is never
     // restarted (that would change its current value).
     const bool step = increment != 1 && owner && owner->has(TCompareObject::coSequenceIncrement);
-    if (!step && startValue == 0)
+    const qint64 start = owner && owner->version() == TServerVersion::st_FireBird_3x ? startValue : 0;
+    if (!step && start == 0)
         return QStringLiteral("CREATE GENERATOR ") + quote(name);
     QString text = QStringLiteral("CREATE SEQUENCE ") + quote(name);
-    if (startValue != 0)
-        text += QStringLiteral(" START WITH ") + QString::number(startValue);
+    if (start != 0)
+        text += QStringLiteral(" START WITH ") + QString::number(start);
     if (step)
         text += QStringLiteral(" INCREMENT BY ") + QString::number(increment);
     return text;
