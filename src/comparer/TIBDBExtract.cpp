@@ -27,12 +27,7 @@ public:
         QString str(int i) const { return st.isNull(i) ? QString() : st.value(i).toString().trimmed(); }
         // Text as stored (bodies keep their inner layout; only the ends are trimmed).
         QString text(int i) const { return str(i); }
-        int num(int i) const {
-            if (st.isNull(i))
-                return 0;
-            const fb::Value v = st.value(i);
-            return v.is<int64_t>() ? int(v.as<int64_t>()) : v.toString().trimmed().toInt();
-        }
+        int num(int i) const { return int(num64(i)); }
         qint64 num64(int i) const {
             if (st.isNull(i))
                 return 0;
