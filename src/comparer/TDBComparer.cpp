@@ -639,6 +639,9 @@ void TDBComparer::alterFunctions() {
             }
         } else {
             describeChanged(o.get(), t);
+            if (mp && tp)
+                for (size_t i = 0; i < mp->arguments.size() && i < tp->arguments.size(); ++i)
+                    describeChanged(mp->arguments[i].get(), tp->arguments[i].get());
         }
     }
 }

@@ -654,15 +654,20 @@ void TPsqlFncData::createWithDependencies() {
     }
     if (whole) {
         TDbObj::createWithDependencies();
-        return;
+    } else {
+        addCreateStatement(emptyText(QStringLiteral("CREATE FUNCTION")), out::ProcedureBody,
+                           out::CreateEmpty);
+        setPresent(true);
+        emptied = true;
+        if (counterpart)
+            static_cast<TPsqlFncData*>(counterpart)->emptied = true;
+        if (owner->has(TCompareObject::coDescription) && !description.isEmpty())
+            addDescriptionStatement();
     }
-    addCreateStatement(emptyText(QStringLiteral("CREATE FUNCTION")), out::ProcedureBody, out::CreateEmpty);
-    setPresent(true);
-    emptied = true;
-    if (counterpart)
-        static_cast<TPsqlFncData*>(counterpart)->emptied = true;
-    if (owner->has(TCompareObject::coDescription) && !description.isEmpty())
-        addDescriptionStatement();
+    if (owner->has(TCompareObject::coDescription))
+        for (const auto& a : arguments)
+            if (!a->description.isEmpty())
+                a->addDescriptionStatement();
 }
 
 void TPsqlFncData::addEmptyBody() {

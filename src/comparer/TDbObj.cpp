@@ -366,7 +366,10 @@ int TFldData::scriptKind() const {
 }
 
 QString TFldData::descriptionWord() const {
-    return role == Role::Parameter ? QStringLiteral("PARAMETER") : QStringLiteral("COLUMN");
+    if (role != Role::Parameter)
+        return QStringLiteral("COLUMN");
+    return ownerObj && ownerObj->kind == DbKind::Function ? QStringLiteral("FUNCTION PARAMETER")
+                                                          : QStringLiteral("PARAMETER");
 }
 
 QString TFldData::descriptionText() const {
@@ -374,7 +377,9 @@ QString TFldData::descriptionText() const {
         return {};
     const QString text = description.isEmpty() ? QStringLiteral("NULL") : quoteString(description);
     const bool inView = ownerObj && ownerObj->kind == DbKind::View;
-    if (owner->options().UpdateDescriptionMode == TUpdateDescriptionMode::udDescribe) {
+    // A function's parameter has no DESCRIBE form.
+    const bool functionParameter = ownerObj && ownerObj->kind == DbKind::Function;
+    if (owner->options().UpdateDescriptionMode == TUpdateDescriptionMode::udDescribe && !functionParameter) {
         if (role == Role::Parameter)
             return QStringLiteral("DESCRIBE PARAMETER ") + quote(name) + QStringLiteral(" PROCEDURE ") +
                    quote(ownerName) + QStringLiteral("\r\n") + text;

@@ -653,6 +653,10 @@ void TFBScriptParser::classifyDescription(Classified& c) {
     if ((what == QLatin1String("CHARACTER") && word(i + 1) == QLatin1String("SET")) ||
         (what == QLatin1String("PACKAGE") && word(i + 1) == QLatin1String("BODY")))
         ++i;
+    // COMMENT ON FUNCTION PARAMETER f.p, COMMENT ON PROCEDURE PARAMETER p.p
+    if (comment && (what == QLatin1String("FUNCTION") || what == QLatin1String("PROCEDURE")) &&
+        word(i + 1) == QLatin1String("PARAMETER"))
+        what = word(++i);
     static const std::pair<const char*, int> kinds[] = {
         {"DATABASE", ObjKind::Database},
         {"DOMAIN", ObjKind::Domain},

@@ -539,7 +539,7 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
         QStringLiteral("select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
                        "fn.rdb$return_argument, p.rdb$argument_position, ") +
         parameterColumns("rdb$argument_name", "rdb$argument_mechanism") +
-        QStringLiteral(", fn.rdb$deterministic_flag") +
+        QStringLiteral(", fn.rdb$deterministic_flag, p.rdb$description") +
         QStringLiteral(" from rdb$functions fn left join rdb$function_arguments p on p.rdb$function_name = "
                        "fn.rdb$function_name and p.rdb$package_name is null"
                        " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
@@ -562,6 +562,7 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
         if (row.isNull(4))
             return;
         auto p = readParameter(row, 5, current);
+        p->description = row.text(6 + ParameterColumnCount);
         if (row.num(4) == row.num(3))
             current->returnArgument = std::move(p);
         else

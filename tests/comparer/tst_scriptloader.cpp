@@ -84,6 +84,9 @@ private slots:
                "DROP PACKAGE BODY PK^\nSET TERM ; ^\nCOMMENT ON PACKAGE PK IS 'p';\nDROP PACKAGE PK;"
             << QStringList{"8/21/1/PK@1", "8/21/1/PK@2", "6/21/3/PK@3", "13/21/11/PK@5", "6/21/3/PK@6"}
             << QStringList{};
+        QTest::newRow("routine parameter descriptions")
+            << "COMMENT ON FUNCTION PARAMETER F.A IS 'a';\nCOMMENT ON PROCEDURE PARAMETER P.B IS NULL;"
+            << QStringList{"13/11/11/A@0", "13/11/11/B@1"} << QStringList{};
         QTest::newRow("descriptions")
             << "COMMENT ON COLUMN T.C IS 'x';\nDESCRIBE FIELD C TABLE T 'y';\nCOMMENT ON DATABASE IS NULL;\n"
                "DESCRIBE PARAMETER A PROCEDURE P 'z';\nCOMMENT ON EXTERNAL FUNCTION F IS 'f';"
