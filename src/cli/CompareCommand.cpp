@@ -59,7 +59,8 @@ int runCompare(const QStringList& words) {
     for (const QString& name : args->values(QStringLiteral("without"))) {
         comparer::TCompareObject kind;
         if (!comparer::compareObjectFromName(name, kind))
-            return usage(QStringLiteral("unknown object kind \"%1\"").arg(name));
+            return usage(QStringLiteral("unknown object kind \"%1\"; the kinds are %2")
+                             .arg(name, comparer::compareObjectNames().join(QStringLiteral(", "))));
         kinds.erase(kind);
     }
     comparer::TConnectionOptions master;

@@ -41,6 +41,13 @@ bool compareObjectFromName(const QString& name, TCompareObject& object) {
     return false;
 }
 
+QStringList compareObjectNames() {
+    QStringList names;
+    for (const char* name : CompareObjectNames)
+        names << QLatin1String(name);
+    return names;
+}
+
 TObjs::List& TObjs::listOf(DbKind kind) {
     return const_cast<List&>(std::as_const(*this).listOf(kind));
 }

@@ -46,6 +46,8 @@ using TCompareObjects = std::set<TCompareObject>;
 TCompareObjects allCompareObjects();
 // "coGrant" -> coGrant; false when the name is not one of them.
 bool compareObjectFromName(const QString& name, TCompareObject& object);
+// The names of all the kinds, in their order.
+QStringList compareObjectNames();
 
 enum class TUpdateDescriptionMode { udSysTables, udDescribe, udComment };
 

@@ -104,7 +104,10 @@ private slots:
         QTest::newRow("no arguments") << QStringList{} << 2 << "usage";
         QTest::newRow("one database") << QStringList{"a.fdb"} << 2 << "usage";
         QTest::newRow("unknown kind") << QStringList{"a.fdb", "b.fdb", "--without", "coNothing"} << 2
-                                      << "unknown object kind \"coNothing\"";
+                                      << "unknown object kind \"coNothing\"; the kinds are coDomain, "
+                                         "coFunction";
+        QTest::newRow("kinds listed") << QStringList{"a.fdb", "b.fdb", "--without", "x"} << 2
+                                      << "coPsqlFunction, coDatabaseTrigger, coDdlTrigger\n";
         QTest::newRow("unknown option") << QStringList{"a.fdb", "b.fdb", "--bogus"} << 2 << "--bogus";
         QTest::newRow("missing database")
             << QStringList{"/nonexistent/m.fdb", "/nonexistent/t.fdb"} << 1 << "/nonexistent/m.fdb";
