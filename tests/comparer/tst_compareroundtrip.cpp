@@ -1,12 +1,14 @@
 // Round trips of the comparer: for each fixture folder (master.sql, target.sql, optional expected.sql)
 // both databases are built with the script engine, compared, the script is checked against the expected
-// one, applied to the target with zero errors, and a second comparison must give only the header. The
-// same is done the other way round (the target's structure applied to the master).
+// one, applied to the target with zero errors (through the script executor, as the comparer window hands
+// it over), and a second comparison must give only the header. The same is done the other way round
+// (the target's structure applied to the master).
 #include "comparer/TCustomSQLExec.h"
 #include "comparer/TDBCConnectionFIB.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TIBDBExtract.h"
 #include "comparer/TIBSQLExec.h"
+#include "sqltools/ScriptExecutor.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -44,6 +46,15 @@ QStringList runScript(const QString& database, const QString& text) {
     connection.Connect();
     engine.Execute();
     connection.Disconnect();
+    return errors;
+}
+
+// Runs a comparison script as the script executor window does; returns the error texts.
+QStringList applyScript(const QString& database, const QString& text) {
+    qm::sqltools::ScriptExecutor executor;
+    executor.connect(database, QStringLiteral("SYSDBA"), QString());
+    QStringList errors;
+    executor.run(text, [&](const qm::sqltools::ScriptError& e) { errors << e.message; });
     return errors;
 }
 
@@ -126,7 +137,7 @@ private slots:
             QFAIL("The script body differs from expected.sql");
         }
 
-        errors = runScript(target, first.script);
+        errors = applyScript(target, first.script);
         QVERIFY2(errors.isEmpty(),
                  qPrintable(errors.join('\n') + QStringLiteral("\n--- script:\n") + first.script));
 
