@@ -86,7 +86,7 @@ double isqlSeconds(const QString& path, const QString& dir) {
     const QString script = dir + QStringLiteral("/categories.sql");
     QFile f(script);
     f.open(QIODevice::WriteOnly);
-    for (const qm::ExplorerCategory& c : qm::explorerCategories())
+    for (const qm::core::ObjectKind& c : qm::core::objectKinds())
         f.write((c.query + QStringLiteral(";\n")).toUtf8());
     f.close();
     QProcess isql;
@@ -128,20 +128,20 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
         best = std::min(best, isqlSeconds(path, dir));
 
-    qm::home::setHome(dir + QStringLiteral("/home"));
-    qm::Ask::setHandler([](const qm::Ask::Request& r) {
+    qm::core::home::setHome(dir + QStringLiteral("/home"));
+    qm::widgets::Ask::setHandler([](const qm::widgets::Ask::Request& r) {
         std::fprintf(stderr, "asked: %s\n", qPrintable(r.text));
-        return qm::Ask::Answer{true, {}};
+        return qm::widgets::Ask::Answer{true, {}};
     });
     double ours = 1e9;
     int nodes = 0;
     QList<double> keystrokes;
     {
-        qm::TfrmPrincipal main(1033);
+        qm::shell::TfrmPrincipal main(1033);
         main.Closing = true;
         main.resize(1200, 800);
         main.show();
-        auto* node = main.AddDatabaseNode(qm::RegisteredDatabases::makeRecord(
+        auto* node = main.AddDatabaseNode(qm::shell::RegisteredDatabases::makeRecord(
             QStringLiteral("big"), path, {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
         for (int i = 0; i < 3; ++i) {
             main.tree()->setCurrentItem(node);

@@ -1,3 +1,4 @@
+#include "app/ProgramWindows.h"
 #include "core/ProgramHome.h"
 #include "core/TerminationSignals.h"
 #include "shell/DemoDatabase.h"
@@ -15,7 +16,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
-    qm::icons::initResources();
+    qm::widgets::icons::initResources();
 
     // --home DIR and --no-splash are ours; every other argument is part of a database path.
     bool splash = true;
@@ -23,9 +24,9 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--home") && i + 1 < args.size())
-            qm::home::setHome(args[++i]);
+            qm::core::home::setHome(args[++i]);
         else if (args[i].startsWith(QStringLiteral("--home=")))
-            qm::home::setHome(args[i].mid(7));
+            qm::core::home::setHome(args[i].mid(7));
         else if (args[i] == QStringLiteral("--no-splash"))
             splash = false;
         else
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
     if (splash) {
         try {
-            qm::TFormSplash form(QImage(QStringLiteral(":/SPLASH")));
+            qm::widgets::TFormSplash form(QImage(QStringLiteral(":/SPLASH")));
             form.run();
         } catch (const std::runtime_error& e) {
             std::fprintf(stderr, "%s\n", e.what());
@@ -42,11 +43,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    const QString demoError = qm::demo::ensureDemoDatabase(qm::home::homeDir(), qm::home::databasesPath());
+    const QString demoError =
+        qm::shell::demo::ensureDemoDatabase(qm::core::home::homeDir(), qm::core::home::databasesPath());
     if (!demoError.isEmpty())
         std::fprintf(stderr, "The sample database could not be made: %s\n", qPrintable(demoError));
 
-    qm::TfrmPrincipal window;
+    qm::app::registerProgramWindows();
+    qm::shell::TfrmPrincipal window;
     // A termination signal ends the program like closing its window, without the question.
     qm::core::installTerminationHandler(&window, [&window] {
         window.Closing = true;

@@ -2,12 +2,12 @@
 
 #include "comparer/CompareRun.h"
 #include "comparer/TfrmSelectDatabase.h"
+#include "core/BackgroundRunner.h"
 #include "core/Language.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
-#include "shell/TfrmPrincipal.h"
-#include "sqltools/TfrmScriptExecute.h"
 #include "widgets/Ask.h"
+#include "widgets/Icons.h"
 #include "widgets/TranslateForm.h"
 
 #include <QCheckBox>
@@ -23,7 +23,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,7 +72,8 @@ const CheckBoxEntry CheckBoxEntries[] = {
 
 } // namespace
 
-TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent) : QDialog(parent) {
+TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent)
+    : QDialog(parent), m_runner(new core::BackgroundRunner(this)) {
     setObjectName(QStringLiteral("frmDatabaseComp"));
     setWindowTitle(Caption);
     setModal(true);
@@ -81,7 +81,7 @@ TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent) : QDialog(parent) {
 
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("SpTBXToolbar1"));
-    SpTBXItem1 = toolbar->addAction(TfrmPrincipal::nodeIcon(25), QStringLiteral("Executar"));
+    SpTBXItem1 = toolbar->addAction(widgets::icons::node(25), QStringLiteral("Executar"));
     SpTBXItem1->setObjectName(QStringLiteral("SpTBXItem1"));
     SpTBXItemCancel = toolbar->addAction(QStringLiteral("Cancelar"));
     SpTBXItemCancel->setObjectName(QStringLiteral("SpTBXItemCancel"));
@@ -113,18 +113,23 @@ TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent) : QDialog(parent) {
     layout->addWidget(pbProgress);
 
     m_picker = [](QWidget* owner) { return TfrmSelectDatabase::choose(owner); };
+    // The script goes to a new script executor window, connected to the target.
+    m_handOver = [](const QString& script, const core::ConnectionValues& target) {
+        if (shell::WindowHost* host = shell::WindowHost::instance()) {
+            shell::OpenRequest request;
+            request.text = script;
+            request.target = target;
+            host->open(QStringLiteral("ScriptExecutor"), request);
+        }
+    };
     resize(560, 520);
     updateCommands();
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 TfrmDatabaseComp::~TfrmDatabaseComp() {
-    // The worker holds the run, not the window: it is told to stop and waited for.
-    if (m_thread) {
-        m_run->cancel();
-        m_thread->wait();
-        delete m_thread;
-    }
+    // The run reports into this window: it is stopped before the window goes.
+    m_runner->stop();
 }
 
 QWidget* TfrmDatabaseComp::buildOptions() {
@@ -212,15 +217,11 @@ bool TfrmDatabaseComp::pick(QLineEdit* field, std::optional<TConnectionOptions>&
     // The connection is tried at once so that a wrong password shows now, not in the middle of a run;
     // the field keeps the chosen database either way.
     try {
-        fb::ConnectParams params;
-        params.database = slot->DatabaseName;
-        params.user = slot->UserName;
-        params.password = slot->Password;
-        params.clientLibrary = slot->ClientLibrary;
-        params.dialect = 3;
-        fb::Attachment::attach(params);
+        fb::Attachment::attach(core::ConnectionValues{
+            slot->DatabaseName, {}, slot->UserName, slot->Password, slot->ClientLibrary, {}}
+                                   .connectParams());
     } catch (const fb::Error& e) {
-        Ask::error(this, e.message());
+        widgets::Ask::error(this, e.message());
     }
     return true;
 }
@@ -249,10 +250,11 @@ void TfrmDatabaseComp::SpTBXItem1Click() {
     if (isRunning())
         return;
     if (!m_source || !m_target) {
-        Ask::message(this,
-                     QStringLiteral("Selecione a base de dados a comparar e a base de dados a ser comparada "
-                                    "antes de executar a comparação."),
-                     Caption, Ask::Icon::Warning);
+        widgets::Ask::message(
+            this,
+            QStringLiteral("Selecione a base de dados a comparar e a base de dados a ser comparada "
+                           "antes de executar a comparação."),
+            Caption, widgets::Ask::Icon::Warning);
         return;
     }
     synSQL->clear();
@@ -265,31 +267,36 @@ void TfrmDatabaseComp::SpTBXItem1Click() {
     run->masterText = edtSourceD->text();
     run->targetText = edtTargetD->text();
     run->kinds = m_objects;
-    // The worker reports through queued calls; they are dropped once the window is gone.
-    QPointer<TfrmDatabaseComp> self(this);
-    run->onLog = [self](const QString& line) {
-        QMetaObject::invokeMethod(
-            self, [self, line] { self->appendLog(line); }, Qt::QueuedConnection);
-    };
-    run->onError = [self](const QString& text) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, text] {
-                self->appendLog(QStringLiteral("Erro: ") + text);
-                Ask::error(self, text);
-            },
-            Qt::QueuedConnection);
-    };
-    run->onProgress = [self](int percent) {
-        QMetaObject::invokeMethod(
-            self, [self, percent] { self->pbProgress->setValue(percent); }, Qt::QueuedConnection);
-    };
     m_run = run;
     auto result = std::make_shared<CompareRunResult>();
-    m_thread = QThread::create([run, result] { *result = run->run(); });
-    connect(m_thread, &QThread::finished, this, [this, result] { runFinished(*result); });
+    m_runner->start(
+        [this, run, result](core::JobContext& job) {
+            // The reports reach the window through the runner, in order.
+            run->onLog = [&job, this](const QString& line) { job.post([this, line] { appendLog(line); }); };
+            run->onError = [&job, this](const QString& text) {
+                job.post([this, text] {
+                    appendLog(QStringLiteral("Erro: ") + text);
+                    widgets::Ask::error(this, text);
+                });
+            };
+            run->onProgress = [&job, this](int percent) {
+                job.post([this, percent] { pbProgress->setValue(percent); });
+            };
+            job.setCancelHandler([run] { run->cancel(); });
+            *result = run->run();
+        },
+        [this, result](const core::JobResult& outcome) {
+            if (!outcome.ok) {
+                result->errors << outcome.error;
+                appendLog(QStringLiteral("Erro: ") + outcome.error);
+            }
+            runFinished(*result);
+        });
     updateCommands();
-    m_thread->start();
+}
+
+bool TfrmDatabaseComp::isRunning() const {
+    return m_runner->isRunning();
 }
 
 void TfrmDatabaseComp::cancelRun() {
@@ -300,9 +307,6 @@ void TfrmDatabaseComp::cancelRun() {
 }
 
 void TfrmDatabaseComp::runFinished(const CompareRunResult& result) {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
     m_run.reset();
     updateCommands();
     if (result.cancelled) {
@@ -311,7 +315,12 @@ void TfrmDatabaseComp::runFinished(const CompareRunResult& result) {
         return;
     }
     if (m_handOver)
-        m_handOver(result.script, m_target->DatabaseName, m_target->UserName, m_target->Password);
+        m_handOver(result.script, core::ConnectionValues{m_target->DatabaseName,
+                                                         {},
+                                                         m_target->UserName,
+                                                         m_target->Password,
+                                                         m_target->ClientLibrary,
+                                                         {}});
     accept();
 }
 
@@ -333,17 +342,18 @@ void TfrmDatabaseComp::reject() {
     QDialog::reject();
 }
 
-void openDatabaseComparer(TfrmPrincipal& main, const TItemKind*) {
-    TfrmDatabaseComp window(&main);
-    QPointer<TfrmPrincipal> owner(&main);
-    window.setHandOver([owner](const QString& script, const QString& database, const QString& user,
-                               const QString& password) {
-        if (!owner)
-            return;
-        const sqltools::ScriptConnection target{database, user, password};
-        owner->OpenScriptExecutor(script, &target);
-    });
-    window.exec();
+std::vector<shell::WindowEntry> TfrmDatabaseComp::registrations() {
+    shell::WindowEntry comparer;
+    comparer.command = QStringLiteral("DatabaseComparer");
+    comparer.scope = shell::WindowScope::Dialog;
+    comparer.needs = shell::WindowEntry::Needs::Nothing;
+    comparer.create = [](const shell::OpenRequest&) -> QWidget* {
+        shell::WindowHost* host = shell::WindowHost::instance();
+        TfrmDatabaseComp window(host ? host->dialogParent() : nullptr);
+        window.exec();
+        return nullptr;
+    };
+    return {comparer};
 }
 
 } // namespace qm::comparer

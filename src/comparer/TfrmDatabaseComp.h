@@ -1,7 +1,9 @@
 #pragma once
 
 #include "comparer/TObjs.h"
-#include "shell/TItemKind.h"
+#include "core/ConnectionValues.h"
+#include "core/TItemKind.h"
+#include "shell/WindowRegistry.h"
 
 #include <QDialog>
 #include <functional>
@@ -15,14 +17,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
-class QThread;
 
-namespace qm {
-class TfrmPrincipal;
+namespace qm::core {
+class BackgroundRunner;
 }
 
 namespace qm::comparer {
 
+using core::TItemKind;
 class CompareRun;
 struct CompareRunResult;
 
@@ -35,9 +37,9 @@ public:
     explicit TfrmDatabaseComp(QWidget* parent = nullptr);
     ~TfrmDatabaseComp() override;
 
-    // Receives the script and the target (database, user, password) at the end of a run.
-    using HandOver = std::function<void(const QString& script, const QString& database, const QString& user,
-                                        const QString& password)>;
+    // Receives the script and the target's connection at the end of a run: a new script executor window
+    // by default.
+    using HandOver = std::function<void(const QString& script, const core::ConnectionValues& target)>;
     void setHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
     // Chooses a registered database (the picker dialog unless tests put another in place).
     using Picker = std::function<std::optional<TItemKind>(QWidget* owner)>;
@@ -51,8 +53,11 @@ public:
     void edtTargetDButtonClick();
     void SpTBXItem1Click(); // run
     void cancelRun();
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const;
     const TCompareObjects& compareObjects() const { return m_objects; }
+
+    // The commands that open the window, for the program's list of windows.
+    static std::vector<shell::WindowEntry> registrations();
 
     QAction* SpTBXItem1;
     QAction* SpTBXItemCancel;
@@ -83,10 +88,7 @@ private:
     HandOver m_handOver;
     Picker m_picker;
     std::shared_ptr<CompareRun> m_run;
-    QThread* m_thread = nullptr;
+    core::BackgroundRunner* m_runner;
 };
-
-// The main window's opener of the comparer (command "DatabaseComparer").
-void openDatabaseComparer(TfrmPrincipal& main, const TItemKind* selected);
 
 } // namespace qm::comparer

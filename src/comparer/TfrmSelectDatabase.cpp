@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "core/ProgramHome.h"
 #include "shell/RegisteredDatabases.h"
-#include "shell/TfrmPrincipal.h"
+#include "widgets/Icons.h"
 #include "widgets/TranslateForm.h"
 
 #include <QHeaderView>
@@ -13,7 +13,7 @@
 namespace qm::comparer {
 
 TfrmSelectDatabase::TfrmSelectDatabase(QWidget* owner, const QString& databasesFile)
-    : QDialog(owner), m_file(databasesFile.isEmpty() ? home::databasesPath() : databasesFile) {
+    : QDialog(owner), m_file(databasesFile.isEmpty() ? core::home::databasesPath() : databasesFile) {
     setObjectName(QStringLiteral("frmSelectDatabase"));
     setWindowTitle(QStringLiteral("Selecionar Base de Dados"));
     tvDatabases = new QTreeWidget(this);
@@ -26,7 +26,7 @@ TfrmSelectDatabase::TfrmSelectDatabase(QWidget* owner, const QString& databasesF
     setFixedSize(320, 360);
     connect(tvDatabases, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { tvDatabasesDblClick(item); });
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 std::optional<TItemKind> TfrmSelectDatabase::choose(QWidget* owner, const QString& databasesFile) {
@@ -44,10 +44,10 @@ std::optional<TItemKind> TfrmSelectDatabase::choose(QWidget* owner, const QStrin
 void TfrmSelectDatabase::fill() {
     tvDatabases->clear();
     m_chosen = -1;
-    m_records = RegisteredDatabases::load(m_file).databases;
+    m_records = shell::RegisteredDatabases::load(m_file).databases;
     for (size_t i = 0; i < m_records.size(); ++i) {
         auto* node = new QTreeWidgetItem(tvDatabases, {m_records[i].ConnectionName});
-        node->setIcon(0, TfrmPrincipal::nodeIcon(0));
+        node->setIcon(0, widgets::icons::node(0));
         node->setData(0, Qt::UserRole, int(i));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TItemKind.h"
+#include "core/TItemKind.h"
 
 #include <QDialog>
 #include <optional>
@@ -10,6 +10,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace qm::comparer {
+
+using core::TItemKind;
 
 // "Selecionar Base de Dados": the registered databases, one node each labelled with its connection
 // name; double-clicking a node chooses it and closes the dialog.

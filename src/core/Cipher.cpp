@@ -8,7 +8,7 @@
 #include <openssl/rand.h>
 #include <stdexcept>
 
-namespace qm::cipher {
+namespace qm::core::cipher {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::optional<QString> AESDecryptString(const QString& text, const QString& phra
     return QString::fromUtf8(plain);
 }
 
-} // namespace qm::cipher
+} // namespace qm::core::cipher

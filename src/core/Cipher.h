@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace qm {
+namespace qm::core {
 
 // The credential cipher of the registered-databases file: AES-256-GCM with a key derived from a pass
 // phrase. The encrypted form is one line of text ("QM1:" and base64 of nonce, cipher text and tag), so
@@ -19,4 +19,4 @@ QString AESEncryptString(const QString& text, const QString& passPhrase);
 std::optional<QString> AESDecryptString(const QString& text, const QString& passPhrase);
 
 } // namespace cipher
-} // namespace qm
+} // namespace qm::core

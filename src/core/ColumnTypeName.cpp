@@ -1,9 +1,14 @@
 #include "core/ColumnTypeName.h"
 
+#include "fb/FieldTypes.h"
+
 namespace qm::core {
 
+namespace FieldType = fb::FieldType;
+
 bool ColumnType::isExactNumeric() const {
-    const bool integerStorage = fieldType == 7 || fieldType == 8 || fieldType == 16 || fieldType == 26;
+    const bool integerStorage = fieldType == FieldType::SmallInt || fieldType == FieldType::Integer ||
+                                fieldType == FieldType::BigInt || fieldType == FieldType::Int128;
     return integerStorage && (subType == 1 || subType == 2 || scale < 0);
 }
 
@@ -12,11 +17,11 @@ int ColumnType::effectivePrecision() const {
         return precision;
     // Expressions carry no declared precision: the widest their storage holds.
     switch (fieldType) {
-    case 7:
+    case FieldType::SmallInt:
         return 4;
-    case 8:
+    case FieldType::Integer:
         return 9;
-    case 26:
+    case FieldType::Int128:
         return 38;
     default:
         return 18;
@@ -33,46 +38,46 @@ QString columnTypeName(const ColumnType& type, TypeNameVariant variant) {
     if (type.isExactNumeric())
         return type.subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC");
     switch (type.fieldType) {
-    case 7:
+    case FieldType::SmallInt:
         return QStringLiteral("SMALLINT");
-    case 8:
+    case FieldType::Integer:
         return QStringLiteral("INTEGER");
-    case 9:
+    case FieldType::Quad:
         return QStringLiteral("QUAD");
-    case 10:
+    case FieldType::Float:
         return QStringLiteral("FLOAT");
-    case 11:
+    case FieldType::DFloat:
         return QStringLiteral("D_FLOAT");
-    case 12:
+    case FieldType::Date:
         return QStringLiteral("DATE");
-    case 13:
+    case FieldType::Time:
         return QStringLiteral("TIME");
-    case 14:
+    case FieldType::Char:
         return QStringLiteral("CHAR");
-    case 16:
+    case FieldType::BigInt:
         return QStringLiteral("BIGINT");
-    case 23:
+    case FieldType::Boolean:
         return QStringLiteral("BOOLEAN");
-    case 24:
+    case FieldType::DecFloat16:
         return QStringLiteral("DECFLOAT(16)");
-    case 25:
+    case FieldType::DecFloat34:
         return QStringLiteral("DECFLOAT(34)");
-    case 26:
+    case FieldType::Int128:
         return QStringLiteral("INT128");
-    case 27:
+    case FieldType::Double:
         return variant == TypeNameVariant::View ? QStringLiteral("DOUBLE")
                                                 : QStringLiteral("DOUBLE PRECISION");
-    case 28:
+    case FieldType::TimeTz:
         return QStringLiteral("TIME WITH TIME ZONE");
-    case 29:
+    case FieldType::TimestampTz:
         return QStringLiteral("TIMESTAMP WITH TIME ZONE");
-    case 35:
+    case FieldType::Timestamp:
         return QStringLiteral("TIMESTAMP");
-    case 37:
+    case FieldType::VarChar:
         return QStringLiteral("VARCHAR");
-    case 40:
+    case FieldType::CString:
         return QStringLiteral("CSTRING");
-    case 261:
+    case FieldType::Blob:
         return QStringLiteral("BLOB");
     default:
         return QStringLiteral("UNKNOWN");
@@ -85,7 +90,7 @@ QString columnTypeDeclaration(const ColumnType& type) {
         return QStringLiteral("%1(%2,%3)").arg(name).arg(type.effectivePrecision()).arg(-type.scale);
     if (type.isCharacter())
         return QStringLiteral("%1(%2)").arg(name).arg(type.size());
-    if (type.fieldType == 261 && type.subType != 0)
+    if (type.fieldType == FieldType::Blob && type.subType != 0)
         return QStringLiteral("%1 SUB_TYPE %2").arg(name).arg(type.subType);
     return name;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fb/FieldTypes.h"
+
 #include <QString>
 
 namespace qm::core {
@@ -24,7 +26,10 @@ struct ColumnType {
     bool isExactNumeric() const;
     // The precision, or the widest the storage holds when none is recorded.
     int effectivePrecision() const;
-    bool isCharacter() const { return fieldType == 14 || fieldType == 37 || fieldType == 40; }
+    bool isCharacter() const {
+        return fieldType == fb::FieldType::Char || fieldType == fb::FieldType::VarChar ||
+               fieldType == fb::FieldType::CString;
+    }
     // The declared size of a character type in characters (bytes when the character length is absent);
     // 0 for other types.
     int size() const;

@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace qm {
+namespace qm::core {
 
 IniFile::IniFile(const QString& path) : m_path(path) {
     load();
@@ -233,4 +233,4 @@ void IniFile::clear() {
     m_sections.clear();
 }
 
-} // namespace qm
+} // namespace qm::core

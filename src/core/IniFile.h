@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace qm {
+namespace qm::core {
 
 // An INI file that keeps the order of its sections and keys, as the program's settings, registrations
 // and language files need. Section and key names compare without regard to letter case, like the
@@ -73,4 +73,4 @@ private:
     std::vector<Section> m_sections;
 };
 
-} // namespace qm
+} // namespace qm::core

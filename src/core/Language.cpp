@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace qm {
+namespace qm::core {
 
 QString LanguageState::text(const QString& section, const QString& key, const QString& portuguese) const {
     if (isPortuguese() || !LanguageIni)
@@ -61,4 +61,4 @@ int systemLanguageId() {
     return languageIdForLocale(QLocale::system());
 }
 
-} // namespace qm
+} // namespace qm::core

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-namespace qm {
+namespace qm::core {
 
 // The language state of the run: which language file is in use, the open language and messages files
 // and the number that prefixes message keys. The main window fills it at start; every window reads it
@@ -34,4 +34,4 @@ LanguageState& lang();
 int languageIdForLocale(const QLocale& locale);
 int systemLanguageId();
 
-} // namespace qm
+} // namespace qm::core

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace qm::home {
+namespace qm::core::home {
 
 namespace {
 
@@ -91,4 +91,4 @@ QString messagesFile() {
     return languagesDir() + QStringLiteral("/default_messages.ini");
 }
 
-} // namespace qm::home
+} // namespace qm::core::home

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace qm {
+namespace qm::core {
 
 // Where the program keeps its files. The home holds "Config.ini" and "databases.qmrx"; the data folder
 // holds the "Languages" folder. The home is, in order: the folder given with --home (setHome), the
@@ -25,4 +25,4 @@ QString englishLanguageFile();
 QString messagesFile();
 
 } // namespace home
-} // namespace qm
+} // namespace qm::core

@@ -6,16 +6,6 @@
 
 namespace qm::ddl {
 
-fb::ConnectParams DdlTarget::connectParams() const {
-    fb::ConnectParams params;
-    params.database = serverName.isEmpty() ? databasePath : serverName + u':' + databasePath;
-    params.user = userName;
-    params.password = password;
-    params.clientLibrary = clientLibrary;
-    params.dialect = 3;
-    return params;
-}
-
 QString errorDisplayText(const QString& message) {
     const qsizetype colon = message.indexOf(u':');
     const qsizetype lineEnd = message.indexOf(u'\n');
@@ -37,7 +27,7 @@ fb::TransactionOptions ddlTransactionOptions() {
 
 } // namespace
 
-DdlRun::DdlRun(const DdlTarget& target)
+DdlRun::DdlRun(const core::ConnectionValues& target)
     : m_attachment(fb::Attachment::attach(target.connectParams())),
       m_transaction(std::make_unique<fb::Transaction>(m_attachment, ddlTransactionOptions())) {}
 
@@ -72,15 +62,10 @@ bool DdlRun::execute(const QString& text, bool split) {
 }
 
 QStringList DdlRun::tableNames() {
-    fb::Statement statement(*m_transaction);
-    statement.prepare(QStringLiteral("SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n"
-                                     "WHERE RDB$FLAGS = 1\n"
-                                     "ORDER BY RDB$RELATION_NAME"));
-    statement.execute();
-    QStringList names;
-    while (statement.fetch())
-        names << statement.value(0).toString().trimmed();
-    return names;
+    return fb::queryStrings(*m_transaction,
+                            QStringLiteral("SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n"
+                                           "WHERE RDB$FLAGS = 1\n"
+                                           "ORDER BY RDB$RELATION_NAME"));
 }
 
 bool DdlRun::commit() {
@@ -100,6 +85,21 @@ void DdlRun::rollback() {
 
 bool DdlRun::isActive() const {
     return m_transaction->isActive();
+}
+
+bool runAndCommit(const core::ConnectionValues& target, const QString& ddlText, bool split,
+                  QString* errorText) {
+    try {
+        DdlRun run(target);
+        const bool ok = run.execute(ddlText, split) && run.commit();
+        if (errorText)
+            *errorText = run.errorText();
+        return ok;
+    } catch (const fb::Error& e) {
+        if (errorText)
+            *errorText = e.message();
+        return false;
+    }
 }
 
 } // namespace qm::ddl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
 #include "fb/Attachment.h"
 
 #include <QString>
@@ -7,18 +8,6 @@
 #include <memory>
 
 namespace qm::ddl {
-
-// Where a DDL text runs: the database as the server sees it and the credentials of its own connection.
-struct DdlTarget {
-    QString databasePath;
-    QString userName;
-    QString password;
-    QString serverName; // empty: a local database, opened by the embedded engine
-    QString clientLibrary;
-
-    // "server:path", or the path alone without a server; SQL dialect 3.
-    fb::ConnectParams connectParams() const;
-};
 
 // The text an error shows: what follows the first ":" of its first line (where a prefix names its
 // origin), trimmed; the whole message, trimmed, when the first line has no ":".
@@ -30,7 +19,7 @@ QString errorDisplayText(const QString& message);
 class DdlRun {
 public:
     // Opens the connection; throws fb::Error when it cannot.
-    explicit DdlRun(const DdlTarget& target);
+    explicit DdlRun(const core::ConnectionValues& target);
     ~DdlRun();
     DdlRun(const DdlRun&) = delete;
     DdlRun& operator=(const DdlRun&) = delete;
@@ -59,5 +48,11 @@ private:
     QString m_errorText;
     int m_executed = 0;
 };
+
+// Runs a DDL text and commits it, without asking: true when every statement ran and the commit held;
+// the error text goes to errorText when given. What the DDL dialog does when the user says "Gravar" at
+// once (tests, and callers that confirmed already).
+bool runAndCommit(const core::ConnectionValues& target, const QString& ddlText, bool split,
+                  QString* errorText = nullptr);
 
 } // namespace qm::ddl

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "fb/Error.h"
+#include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -9,7 +10,6 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -17,27 +17,6 @@
 #include <QVBoxLayout>
 
 namespace qm::ddl {
-
-namespace {
-
-ErrorDisplay& errorDisplay() {
-    static ErrorDisplay display;
-    return display;
-}
-
-void showError(const QString& message) {
-    if (errorDisplay()) {
-        errorDisplay()(message);
-        return;
-    }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
-}
-
-} // namespace
-
-void setRunDdlErrorDisplay(ErrorDisplay display) {
-    errorDisplay() = std::move(display);
-}
 
 TfrmExecuteScript::TfrmExecuteScript(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -98,12 +77,12 @@ TfrmExecuteScript::TfrmExecuteScript(QWidget* parent)
     connect(mmErrorInfo, &QPlainTextEdit::textChanged, this, &TfrmExecuteScript::mmErrorInfoChange);
 
     setFixedSize(760, 520);
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 TfrmExecuteScript::~TfrmExecuteScript() = default;
 
-void TfrmExecuteScript::prepare(const DdlTarget& target, const QString& ddlText, bool split) {
+void TfrmExecuteScript::prepare(const core::ConnectionValues& target, const QString& ddlText, bool split) {
     m_run.reset();
     m_run = std::make_unique<DdlRun>(target);
     synDDL->setText(ddlText);
@@ -148,7 +127,7 @@ void TfrmExecuteScript::reject() {
         try {
             m_run->rollback();
         } catch (const fb::Error& error) {
-            showError(error.message());
+            widgets::Ask::error(this, error.message());
         }
     }
     m_result = false;
@@ -167,20 +146,35 @@ void TfrmExecuteScript::mmErrorInfoChange() {
 bool RunDDL(const QString& databasePath, const QString& userName, const QString& password,
             const QString& serverName, const QString& ddlText, const QString& captionSuffix,
             const QString& clientLibrary, bool split) {
+    return RunDDL(core::ConnectionValues{databasePath, serverName, userName, password, clientLibrary, {}},
+                  ddlText, captionSuffix, split);
+}
+
+namespace {
+
+DdlRunner& ddlRunner() {
+    static DdlRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void setDdlRunner(DdlRunner runner) {
+    ddlRunner() = std::move(runner);
+}
+
+bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const QString& captionSuffix,
+            bool split) {
     if (ddlText.trimmed().isEmpty())
         return false;
+    if (ddlRunner())
+        return ddlRunner()(target, ddlText, captionSuffix, split);
     TfrmExecuteScript dialog(QApplication::activeWindow());
     dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + captionSuffix);
-    DdlTarget target;
-    target.databasePath = databasePath;
-    target.userName = userName;
-    target.password = password;
-    target.serverName = serverName;
-    target.clientLibrary = clientLibrary;
     try {
         dialog.prepare(target, ddlText, split);
     } catch (const fb::Error& error) {
-        showError(error.message());
+        widgets::Ask::error(QApplication::activeWindow(), error.message());
         return false;
     }
     dialog.exec();

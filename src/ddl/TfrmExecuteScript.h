@@ -27,7 +27,7 @@ public:
 
     // Connects (throws fb::Error when the database cannot be opened), shows the text, starts the
     // transaction and executes the text; a failure lands in the error memo.
-    void prepare(const DdlTarget& target, const QString& ddlText, bool split);
+    void prepare(const core::ConnectionValues& target, const QString& ddlText, bool split);
     // True once the user committed.
     bool result() const { return m_result; }
 
@@ -58,17 +58,20 @@ private:
     bool m_namesLoaded = false;
 };
 
-// Shows an error that keeps the dialog from opening (the database cannot be opened). A message box by
-// default; tests and the application may put their own display in its place (an empty one restores
-// the message box).
-using ErrorDisplay = std::function<void(const QString& message)>;
-void setRunDdlErrorDisplay(ErrorDisplay display);
-
 // Shows the DDL text in the dialog, executes it (split into statements or whole) on a connection of its
 // own to server:path (or the path alone), and returns true when the user committed. An empty text
 // returns false at once; a database that cannot be opened shows its error and returns false.
 bool RunDDL(const QString& databasePath, const QString& userName, const QString& password,
             const QString& serverName, const QString& ddlText, const QString& captionSuffix,
             const QString& clientLibrary, bool split);
+// The same on a window's connection values.
+bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const QString& captionSuffix,
+            bool split);
+
+// What RunDDL does instead of the dialog: tests run the text without a screen (see ddl::runAndCommit)
+// and see what would have been shown. An empty runner restores the dialog.
+using DdlRunner = std::function<bool(const core::ConnectionValues& target, const QString& ddlText,
+                                     const QString& captionSuffix, bool split)>;
+void setDdlRunner(DdlRunner runner);
 
 } // namespace qm::ddl

@@ -714,4 +714,19 @@ AffectedRows Statement::affectedRows() const {
     return rows;
 }
 
+QStringList queryStrings(Transaction& transaction, const QString& sql, const std::vector<Value>& params,
+                         int column) {
+    Statement statement(transaction);
+    statement.prepare(sql);
+    statement.execute(params);
+    QStringList list;
+    std::string text;
+    while (statement.fetch()) {
+        text.clear();
+        statement.appendText(column, text);
+        list << QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+    }
+    return list;
+}
+
 } // namespace fb

@@ -5,6 +5,7 @@
 #include "fb/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,5 +107,10 @@ private:
     std::unique_ptr<detail::Sqlda> m_out;
     std::unique_ptr<detail::Sqlda> m_in;
 };
+
+// Runs a query in the transaction and returns the text of one column of every row, trimmed (NULL as an
+// empty text): the lists of names the windows read from the system tables.
+QStringList queryStrings(Transaction& transaction, const QString& sql, const std::vector<Value>& params = {},
+                         int column = 0);
 
 } // namespace fb

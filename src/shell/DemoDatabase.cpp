@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace qm::demo {
+namespace qm::shell::demo {
 
 namespace {
 
@@ -90,4 +90,4 @@ QString ensureDemoDatabase(const QString& homeDir, const QString& databasesPath)
     return error;
 }
 
-} // namespace qm::demo
+} // namespace qm::shell::demo

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace qm {
+namespace qm::shell {
 
 // A first look for a newcomer: when the program home has no registered-databases file at all, a small
 // sample database is made on the embedded engine (one object of every kind) and registered, so the
@@ -16,4 +16,4 @@ inline const QString ConnectionName = QStringLiteral("Demonstração");
 QString ensureDemoDatabase(const QString& homeDir, const QString& databasesPath);
 
 } // namespace demo
-} // namespace qm
+} // namespace qm::shell

@@ -4,7 +4,7 @@
 #include "core/IniFile.h"
 #include "fb/Client.h"
 
-namespace qm {
+namespace qm::shell {
 
 namespace {
 
@@ -17,11 +17,11 @@ const QString KeyVersion = QStringLiteral("FBVersion");
 const QString KeyLibrary = QStringLiteral("LibraryName");
 
 // The decrypted credential; a value stored in plain text is encrypted in the file and returned as is.
-QString readCredential(IniFile& ini, const QString& section, const QString& key, bool& migrated) {
+QString readCredential(core::IniFile& ini, const QString& section, const QString& key, bool& migrated) {
     const QString stored = ini.value(section, key);
-    if (auto plain = cipher::AESDecryptString(stored, cipher::passPhrase()))
+    if (auto plain = core::cipher::AESDecryptString(stored, core::cipher::passPhrase()))
         return *plain;
-    ini.setValue(section, key, cipher::AESEncryptString(stored, cipher::passPhrase()));
+    ini.setValue(section, key, core::cipher::AESEncryptString(stored, core::cipher::passPhrase()));
     migrated = true;
     return stored;
 }
@@ -37,7 +37,7 @@ TItemKind RegisteredDatabases::makeRecord(const QString& connectionName, const Q
                                           const QString& password, const QString& clientLibrary,
                                           const QString& serverVersion) {
     TItemKind r;
-    r.Kind = kind::Banco;
+    r.Kind = core::kind::Banco;
     r.ObjectName = connectionName;
     r.ConnectionName = connectionName;
     r.DatabaseName = databasePath;
@@ -46,16 +46,15 @@ TItemKind RegisteredDatabases::makeRecord(const QString& connectionName, const Q
     r.Password = password;
     r.ClientLibrary = clientLibrary.isEmpty() ? defaultLibrary() : clientLibrary;
     r.ServerVersion = serverVersion;
-    r.DatabaseSerial = newDatabaseSerial();
+    r.DatabaseSerial = core::newDatabaseSerial();
     r.OwnerSerial = 0;
-    r.Database =
-        std::make_shared<DatabaseConnection>(serverName, databasePath, user, password, r.ClientLibrary);
+    r.Database = std::make_shared<core::DatabaseConnection>(r.connection());
     return r;
 }
 
 RegisteredDatabases::LoadResult RegisteredDatabases::load(const QString& path) {
     LoadResult result;
-    IniFile ini(path);
+    core::IniFile ini(path);
     ini.setPrivate(true);
     // A damaged file is kept as it was before anything can write over it, and the user is told where.
     if (ini.isDamaged() && !ini.preserveDamaged())
@@ -63,7 +62,7 @@ RegisteredDatabases::LoadResult RegisteredDatabases::load(const QString& path) {
     bool migrated = false;
     // A binary file is no list of databases: its "sections" would be noise. It is copied aside before the
     // first save writes over it.
-    const QStringList sections = ini.state() == IniFile::State::Binary ? QStringList() : ini.sections();
+    const QStringList sections = ini.state() == core::IniFile::State::Binary ? QStringList() : ini.sections();
     for (const QString& section : sections) {
         QString name = ini.value(section, KeyConnection);
         if (name.isEmpty())
@@ -83,7 +82,7 @@ RegisteredDatabases::LoadResult RegisteredDatabases::load(const QString& path) {
 }
 
 bool RegisteredDatabases::save(const QString& path, const std::vector<TItemKind>& databases, QString* error) {
-    IniFile ini(path);
+    core::IniFile ini(path);
     ini.setPrivate(true);
     ini.clear();
     for (const TItemKind& r : databases) {
@@ -93,8 +92,10 @@ bool RegisteredDatabases::save(const QString& path, const std::vector<TItemKind>
         ini.setValue(section, KeyConnection, r.ConnectionName);
         ini.setValue(section, KeyDatabase, r.DatabaseName);
         ini.setValue(section, KeyServer, r.ServerName);
-        ini.setValue(section, KeyUser, cipher::AESEncryptString(r.UserName, cipher::passPhrase()));
-        ini.setValue(section, KeyPassword, cipher::AESEncryptString(r.Password, cipher::passPhrase()));
+        ini.setValue(section, KeyUser,
+                     core::cipher::AESEncryptString(r.UserName, core::cipher::passPhrase()));
+        ini.setValue(section, KeyPassword,
+                     core::cipher::AESEncryptString(r.Password, core::cipher::passPhrase()));
         ini.setValue(section, KeyVersion, r.ServerVersion);
         ini.setValue(section, KeyLibrary, r.ClientLibrary.isEmpty() ? defaultLibrary() : r.ClientLibrary);
     }
@@ -106,4 +107,4 @@ bool RegisteredDatabases::save(const QString& path, const std::vector<TItemKind>
     return true;
 }
 
-} // namespace qm
+} // namespace qm::shell

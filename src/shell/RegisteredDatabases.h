@@ -1,11 +1,13 @@
 #pragma once
 
-#include "shell/TItemKind.h"
+#include "core/TItemKind.h"
 
 #include <QString>
 #include <vector>
 
-namespace qm {
+namespace qm::shell {
+
+using core::TItemKind;
 
 // The registered-databases file "databases.qmrx": one section per database, named after its connection
 // name, with the user name and password encrypted (core/Cipher.h). Written with mode 0600.
@@ -32,4 +34,4 @@ public:
                                 const QString& clientLibrary, const QString& serverVersion);
 };
 
-} // namespace qm
+} // namespace qm::shell

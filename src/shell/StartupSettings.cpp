@@ -4,14 +4,14 @@
 #include "core/Language.h"
 #include "core/ProgramHome.h"
 
-namespace qm {
+namespace qm::shell {
 
 namespace {
 
 const QString Default = QStringLiteral("DEFAULT");
 
 void openLanguage(StartupSettings& s) {
-    LanguageState& l = lang();
+    core::LanguageState& l = core::lang();
     l.LanguageFile = s.LanguageFile;
     if (l.isPortuguese()) {
         l.LanguageIni.reset();
@@ -21,7 +21,7 @@ void openLanguage(StartupSettings& s) {
         s.StatusNotConnectedText = QStringLiteral("Não Conectado");
         return;
     }
-    l.LanguageIni = std::make_shared<IniFile>(s.LanguageFile);
+    l.LanguageIni = std::make_shared<core::IniFile>(s.LanguageFile);
     const QString section = QStringLiteral("DEFAULTSTRINGS");
     s.ExitQuestion = l.LanguageIni->value(section, QStringLiteral("OutMessage"));
     s.ExitCaption = l.LanguageIni->value(section, QStringLiteral("OutMessageCap"));
@@ -33,18 +33,18 @@ void openLanguage(StartupSettings& s) {
 
 StartupSettings StartupSettings::load(int systemLanguageId) {
     StartupSettings s;
-    IniFile config(home::configPath());
+    core::IniFile config(core::home::configPath());
     s.GridSkin = config.value(QStringLiteral("OPCOES_GRID"), QStringLiteral("CURRENT"));
     s.QuickFilter = config.value(QStringLiteral("OPCOES_GRID"), QStringLiteral("FILTRA_RAPIDA"));
     s.LanguageFile = config.value(Default, QStringLiteral("LanguageFile"));
     bool dirty = false;
     if (s.LanguageFile.isEmpty()) {
-        s.LanguageFile = LanguageState::Portuguese;
+        s.LanguageFile = core::LanguageState::Portuguese;
         config.setValue(Default, QStringLiteral("LanguageFile"), s.LanguageFile);
         dirty = true;
     }
     s.LanguageNumber = systemLanguageId;
-    lang().MessagesIni = std::make_shared<IniFile>(home::messagesFile());
+    core::lang().MessagesIni = std::make_shared<core::IniFile>(core::home::messagesFile());
 
     s.firstRun = config.intValue(QStringLiteral("FirstOpen"), QStringLiteral("VALUE")) == 0;
     if (s.firstRun) {
@@ -53,20 +53,20 @@ StartupSettings StartupSettings::load(int systemLanguageId) {
         config.setValue(Default, QStringLiteral("LanguageID"),
                         portuguese ? QStringLiteral("0") : QStringLiteral("1"));
         config.setValue(Default, QStringLiteral("LanguageFile"),
-                        portuguese ? LanguageState::Portuguese : home::englishLanguageFile());
+                        portuguese ? core::LanguageState::Portuguese : core::home::englishLanguageFile());
         s.LanguageFile = config.value(Default, QStringLiteral("LanguageFile"));
         if (s.LanguageFile.isEmpty())
-            s.LanguageFile = LanguageState::Portuguese;
+            s.LanguageFile = core::LanguageState::Portuguese;
         dirty = true;
     }
     openLanguage(s);
     if (s.LanguageNumber == 1046 && s.LanguageFile.contains(QStringLiteral("en_us")))
         s.LanguageNumber = 1047;
-    lang().LanguageNumber = s.LanguageNumber;
+    core::lang().LanguageNumber = s.LanguageNumber;
     if (dirty)
         config.save();
     s.configBackup = config.backupPath();
     return s;
 }
 
-} // namespace qm
+} // namespace qm::shell

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace qm {
+namespace qm::shell {
 
 // The settings the main window reads from "Config.ini" when it is created, with the first-run choice
 // of language and the texts of the exit question and the status bar.
@@ -25,4 +25,4 @@ struct StartupSettings {
     static StartupSettings load(int systemLanguageId);
 };
 
-} // namespace qm
+} // namespace qm::shell

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "shell/TfrmRegistrarBase.h"
+#include "shell/WindowRegistry.h"
 #include "widgets/Ask.h"
 #include "widgets/Icons.h"
 #include "widgets/TWBButton.h"
@@ -25,36 +26,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qm {
+namespace qm::shell {
 
 namespace {
 
 TfrmPrincipal* g_instance = nullptr;
-
-std::map<QString, TfrmPrincipal::Opener>& openers() {
-    static std::map<QString, TfrmPrincipal::Opener> map;
-    return map;
-}
-
-// The ten creation items of the menu and of the "Ferramentas" tool bar, in category order.
-const char* const CreationMenuItems[] = {"SpTBXItem34", "SpTBXItem19", "SpTBXItem18", "SpTBXItem17",
-                                         "SpTBXItem16", "SpTBXItem15", "SpTBXItem14", "SpTBXItem38",
-                                         "SpTBXItem13", "SpTBXItem36"};
-const char* const CreationToolItems[] = {"SpTBXItem33", "SpTBXItem11", "SpTBXItem10", "SpTBXItem5",
-                                         "SpTBXItem9",  "SpTBXItem8",  "SpTBXItem7",  "SpTBXItem37",
-                                         "SpTBXItem6",  "SpTBXItem35"};
-const char* const CreationMenuTexts[] = {
-    "Novo Domínio", "Nova Tabela", "Nova Visão",  "Novo Procedimento", "Novo Automatismo",
-    "Novo Gerador", "Nova UDF",    "Novo Perfil", "Novo Índice",       "Nova Exceção"};
-const char* const CreationToolTexts[] = {"Criar um novo Domínio",   "Criar nova tabela",
-                                         "Criar nova visualização", "Criar um novo procedimento",
-                                         "Criar novo automatismo",  "Criar um novo gerador",
-                                         "Criar uma nova UDF",      "Criar um novo perfil",
-                                         "Criar um novo índice",    "Criar uma nova exceção"};
-const char* const CategoryKinds[] = {"Domínios",  "Tabelas", "Visões", "Procedimentos", "Automatismos",
-                                     "Geradores", "UDFs",    "Perfis", "Índices",       "Exceções"};
-const char* const CategoryIcons[] = {"domains",    "tables", "views", "procedures", "triggers",
-                                     "generators", "udfs",   "roles", "indexes",    "exceptions"};
 
 QStringList sqlToolItems() {
     return {QStringLiteral("spEditorSQL"),      QStringLiteral("SpTBXItem42"),
@@ -62,12 +38,11 @@ QStringList sqlToolItems() {
             QStringLiteral("SpTBXItem41"),      QStringLiteral("spScript")};
 }
 
+// The creation items of the menu and of the "Ferramentas" tool bar, in category order.
 QStringList creationItems() {
     QStringList list;
-    for (const char* n : CreationMenuItems)
-        list << QLatin1String(n);
-    for (const char* n : CreationToolItems)
-        list << QLatin1String(n);
+    for (const core::ObjectKind& k : core::objectKinds())
+        list << k.creationMenuItem << k.creationToolItem;
     return list;
 }
 
@@ -89,10 +64,10 @@ void installQtTranslation(bool portuguese) {
 
 TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(parent) {
     g_instance = this;
-    icons::initResources();
+    widgets::icons::initResources();
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("Quillmarsh 1.6"));
-    setWindowIcon(icons::named(QStringLiteral("quillmarsh")));
+    setWindowIcon(widgets::icons::named(QStringLiteral("quillmarsh")));
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
@@ -100,7 +75,7 @@ TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(pare
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         const int handle = sub ? handleOf(sub->widget()) : 0;
         for (QAction* a : m_windowBar->actions())
-            if (handle && !a->isSeparator() && windowBarTag(a) == handle)
+            if (handle && !a->isSeparator() && widgets::windowBarTag(a) == handle)
                 a->setChecked(true);
     });
     setCentralWidget(m_mdi);
@@ -112,21 +87,22 @@ TfrmPrincipal::TfrmPrincipal(int languageId, QWidget* parent) : QMainWindow(pare
     createWindowMenu();
     createThemes();
     createCategoryMenus();
-    InstallToolWiring();
+    m_host = makeHost();
+    connect(m_host, &WindowHost::categoryChanged, this, &TfrmPrincipal::RefreshCategory);
 
-    m_settings = StartupSettings::load(languageId < 0 ? systemLanguageId() : languageId);
-    installQtTranslation(lang().isPortuguese());
-    TranslateForm(this, m_settings.LanguageFile);
+    m_settings = StartupSettings::load(languageId < 0 ? core::systemLanguageId() : languageId);
+    installQtTranslation(core::lang().isPortuguese());
+    widgets::TranslateForm(this, m_settings.LanguageFile);
     // The caption is the program's name in every language.
     setWindowTitle(QStringLiteral("Quillmarsh 1.6"));
     UpdateCommandStates();
     if (!m_settings.configBackup.isEmpty())
-        Ask::message(
+        widgets::Ask::message(
             this,
             QStringLiteral("O arquivo de configurações não pôde ser lido e foi refeito. Uma cópia dele foi "
                            "guardada em \"%1\".")
                 .arg(m_settings.configBackup),
-            QStringLiteral("Configurações"), Ask::Icon::Warning);
+            QStringLiteral("Configurações"), widgets::Ask::Icon::Warning);
 }
 
 TfrmPrincipal::~TfrmPrincipal() {
@@ -142,24 +118,12 @@ TfrmPrincipal* TfrmPrincipal::instance() {
     return g_instance;
 }
 
-void TfrmPrincipal::registerOpener(const QString& command, Opener opener) {
-    openers()[command] = std::move(opener);
-}
-
-bool TfrmPrincipal::hasOpener(const QString& command) {
-    return openers().count(command) > 0;
-}
-
 bool TfrmPrincipal::runOpener(const QString& command) {
-    auto it = openers().find(command);
-    if (it == openers().end())
-        return false;
-    it->second(*this, selectedRecord());
-    return true;
+    return WindowRegistry::open(*m_host, command, {});
 }
 
 QIcon TfrmPrincipal::nodeIcon(int index) {
-    return icons::node(index);
+    return widgets::icons::node(index);
 }
 
 QAction* TfrmPrincipal::makeAction(const QString& name, const QString& text, const QString& icon,
@@ -168,7 +132,7 @@ QAction* TfrmPrincipal::makeAction(const QString& name, const QString& text, con
     a->setObjectName(name);
     a->setToolTip(text);
     if (!icon.isEmpty())
-        a->setIcon(icons::named(icon));
+        a->setIcon(widgets::icons::named(icon));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     if (!command.isEmpty()) {
@@ -203,12 +167,10 @@ void TfrmPrincipal::createActions() {
     connect(makeAction(QStringLiteral("TBXItem12"), QStringLiteral("Reconectar Base de Dados"),
                        QStringLiteral("db-reconnect")),
             &QAction::triggered, this, &TfrmPrincipal::ReconnectDatabase);
-    for (int i = 0; i < 10; ++i) {
-        const QString command = QStringLiteral("New:") + QString::fromUtf8(CategoryKinds[i]);
-        makeAction(QLatin1String(CreationMenuItems[i]), QString::fromUtf8(CreationMenuTexts[i]),
-                   QLatin1String(CategoryIcons[i]), {}, command);
-        makeAction(QLatin1String(CreationToolItems[i]), QString::fromUtf8(CreationToolTexts[i]),
-                   QLatin1String(CategoryIcons[i]), {}, command);
+    for (const core::ObjectKind& k : core::objectKinds()) {
+        const QIcon icon = widgets::icons::node(k.imageIndex);
+        makeAction(k.creationMenuItem, k.creationMenuText, {}, {}, k.newCommand())->setIcon(icon);
+        makeAction(k.creationToolItem, k.creationToolText, {}, {}, k.newCommand())->setIcon(icon);
     }
     connect(makeAction(QStringLiteral("SpTBXItem12"), QStringLiteral("Sair"), QStringLiteral("exit")),
             &QAction::triggered, this, &QWidget::close);
@@ -326,8 +288,8 @@ void TfrmPrincipal::createMenus() {
     QMenu* db = menu("mnuBaseDados", "Base de Dados");
     add(db, {"TBXItem7", "TBXItem1", "tbxDesBasedados", "", "tbxMnuConnect", "tbxMnuDisconnect", "TBXItem12",
              ""});
-    for (const char* n : CreationMenuItems)
-        db->addAction(action(QLatin1String(n)));
+    for (const core::ObjectKind& k : core::objectKinds())
+        db->addAction(action(k.creationMenuItem));
     add(db, {"", "SpTBXItem12"});
     QMenu* view = menu("mnuVisualizar", "Visualizar");
     add(view, {"SpTBXItem23", "SpTBXItem22"});
@@ -395,8 +357,8 @@ void TfrmPrincipal::createToolBars() {
             m_toolbarDb->addAction(action(QLatin1String(n)));
     }
     m_toolbarTools = bar("SpTBXToolbar3", "Ferramentas");
-    for (const char* n : CreationToolItems)
-        m_toolbarTools->addAction(action(QLatin1String(n)));
+    for (const core::ObjectKind& k : core::objectKinds())
+        m_toolbarTools->addAction(action(k.creationToolItem));
     m_toolbarUsers = bar("SpTBXToolbar4", "Usuários");
     m_toolbarUsers->addAction(action(QStringLiteral("SpTBXItem40")));
     m_toolbarUsers->addAction(action(QStringLiteral("SpTBXItem39")));
@@ -586,7 +548,7 @@ void TfrmPrincipal::setEnabled(const QStringList& names, bool on) {
         if (!a)
             continue;
         const QString command = a->property("qmCommand").toString();
-        a->setEnabled(on && (command.isEmpty() || hasOpener(command)));
+        a->setEnabled(on && (command.isEmpty() || WindowRegistry::has(command)));
     }
 }
 
@@ -645,12 +607,13 @@ void TfrmPrincipal::UpdateStatusBar() {
 }
 
 void TfrmPrincipal::ApplyGridLook(QWidget* window) const {
-    qm::ApplyGridLook(window, m_settings.GridSkin);
+    widgets::ApplyGridLook(window, m_settings.GridSkin);
 }
 
 void TfrmPrincipal::closeEvent(QCloseEvent* event) {
     if (!Closing) {
-        if (!Ask::question(this, m_settings.ExitQuestion, m_settings.ExitCaption, Ask::Icon::Question)) {
+        if (!widgets::Ask::question(this, m_settings.ExitQuestion, m_settings.ExitCaption,
+                                    widgets::Ask::Icon::Question)) {
             event->ignore();
             return;
         }
@@ -668,4 +631,4 @@ void TfrmPrincipal::RegisterDatabase(const QString& databasePath, const QString&
     dialog.exec();
 }
 
-} // namespace qm
+} // namespace qm::shell

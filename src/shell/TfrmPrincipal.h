@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/ObjectKinds.h"
+#include "core/TItemKind.h"
 #include "shell/StartupSettings.h"
-#include "shell/TItemKind.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -27,16 +28,14 @@ namespace fb {
 class Attachment;
 }
 
-namespace qm {
-
-namespace sqltools {
-class TfrmSQLEditor;
-class TfrmScriptExecute;
-struct ScriptConnection;
-} // namespace sqltools
-
+namespace qm::widgets {
 class TWBButton;
-struct ExplorerCategory;
+}
+
+namespace qm::shell {
+
+class WindowHost;
+using core::TItemKind;
 
 // A node of the explorer tree with its connection record.
 class TExplorerNode : public QTreeWidgetItem {
@@ -58,72 +57,10 @@ public:
 
     static TfrmPrincipal* instance();
 
-    // --- window openers -----------------------------------------------------------------------------
-    // Windows of later parts plug in here, keyed by command: "CreateDatabase", "New:<category text>"
-    // (e.g. "New:Tabelas"), "Open:<category text>" (double-click on an object node), "SQLEditor",
-    // "QueryBuilder", "ScriptExecutor", "DatabaseComparer", "Backup", "Restore", "Options", "About",
-    // "GrantManager", "DatabaseInfo". Menu items of a command stay disabled until its opener exists.
-    using Opener = std::function<void(TfrmPrincipal& main, const TItemKind* selected)>;
-    static void registerOpener(const QString& command, Opener opener);
-    static bool hasOpener(const QString& command);
-    // Runs the opener of a command for the selected node; false when none is registered.
+    // The host windows reach the program through; the window registry opens windows on it.
+    WindowHost* host() const { return m_host; }
+    // Runs the registered opener of a command for the selected node; false when none is registered.
     bool runOpener(const QString& command);
-
-    // Windows of later parts register here with one call each; the shell composes the caption, reuses
-    // an open window of exactly that caption, enters the window in the window list and gives it its
-    // window-bar button. A factory builds the window for a node's record (it reads what it needs from
-    // the record: connection values, object name, database identifier).
-    using WindowFactory = std::function<QWidget*(const TItemKind& record)>;
-    // An object window (table, view, procedure, trigger): "Open:<category>", used by the double-click,
-    // Enter on a table and the category menu's edit item.
-    static void registerObjectWindow(const QString& categoryText, const QString& portugueseTitle,
-                                     const QString& formSection, WindowFactory create);
-    // A per-database window (generators, domains, indexes, exceptions, UDFs): "Open:<category>" tells
-    // it to show the node's object, "New:<category>" to start a new one. For generators also
-    // "Edit:Geradores" (the category menu's edit item).
-    struct DatabaseWindow {
-        QString categoryText;
-        QString portugueseTitle;
-        QString formSection;
-        WindowFactory create;
-        std::function<void(QWidget* window, const QString& objectName)> showObject;
-        std::function<void(QWidget* window)> startNew;
-    };
-    static void registerDatabaseWindow(DatabaseWindow window);
-    // The grant manager: opens only for a node with a server version (message 1 otherwise).
-    static void registerGrantManager(WindowFactory create);
-    // A creation window ("New:<category>"): always a new window with the fixed button text; an empty
-    // button text opens the window modal, without a button.
-    static void registerCreationWindow(const QString& categoryText, const QString& buttonText,
-                                       WindowFactory create);
-
-    // A tool window ("QueryBuilder"): always a new window, the tool caption, the title on its button.
-    static void registerToolWindow(const QString& command, const QString& portugueseTitle,
-                                   const QString& formSection, WindowFactory create);
-    // Modal dialogs: "DatabaseInfo" runs only with a node selected; "Backup" only when the tree has
-    // nodes, selecting the first one when none is selected.
-    using DialogRunner = std::function<void(TfrmPrincipal& main, const TItemKind& record)>;
-    static void registerDatabaseInfo(DialogRunner run);
-    static void registerBackup(DialogRunner run);
-
-    // The SQL editor on a node's database (null when it cannot connect; the error has been shown), and
-    // the script executor with a script and, optionally, its own target (the comparer's).
-    sqltools::TfrmSQLEditor* OpenSqlEditor(const TItemKind& record);
-    sqltools::TfrmScriptExecute* OpenScriptExecutor(const QString& script = {},
-                                                    const sqltools::ScriptConnection* target = nullptr);
-
-    // The common steps of those openers, also usable directly.
-    QWidget* OpenObjectWindow(const TItemKind& record, const QString& portugueseTitle,
-                              const QString& formSection, const WindowFactory& create);
-    // Returns the window with the per-database caption, new or found; created tells which.
-    QWidget* OpenDatabaseWindow(const TItemKind& record, const QString& caption, const QString& buttonText,
-                                const WindowFactory& create, bool* created = nullptr);
-    // The window of "Editar Gerador": the most recent generators window still open, else a new one.
-    QWidget* lastGeneratorsWindow() const;
-
-    // Routes the message and file hooks of the SQL tools, the DDL dialog and the data grid to Ask and
-    // registers the openers of the windows that exist. Run once at start (the constructor does).
-    static void InstallToolWiring();
 
     // --- explorer ------------------------------------------------------------------------------------
     QTreeWidget* tree() const { return m_tree; }
@@ -149,10 +86,7 @@ public:
     bool RefillCategoryNode(QTreeWidgetItem* categoryNode);
     // Opens a listing connection; on failure shows the server's message (title "Erro") and returns none.
     std::optional<fb::Attachment> OpenListingConnection(const QString& connectionName,
-                                                        const QString& databasePath,
-                                                        const QString& serverName, const QString& userName,
-                                                        const QString& password,
-                                                        const QString& clientLibrary);
+                                                        const core::ConnectionValues& values);
     void OpenDatabaseFromCommandLine(const QString& path);
     // Register dialog, modal; the fields preset when given.
     void RegisterDatabase(const QString& databasePath = {}, const QString& connectionName = {});
@@ -165,16 +99,18 @@ public:
     // withButton false: the window gets no window-bar button.
     int OpenChildWindow(QWidget* form, const QString& buttonCaption, int imageIndex, int32_t databaseId,
                         bool withButton = true);
+    // Finds the open window with exactly that caption.
     static int handleOf(const QWidget* form);
     void AddWindowButton(const QString& caption, int imageIndex, int32_t databaseId, QWidget* form);
     void RemoveWindowButton(int windowHandle);
     QWidget* FindChildWindow(const QString& caption) const;
+    void activateForm(QWidget* form);
     void CloseDatabaseWindows(int32_t databaseId);
     QList<QWidget*> childWindows() const;
     QStringList ChildWindowList;
     QToolBar* windowBar() const { return m_windowBar; }
     QMdiArea* mdiArea() const { return m_mdi; }
-    TWBButton* SelectedWindowButton = nullptr;
+    widgets::TWBButton* SelectedWindowButton = nullptr;
 
     void UpdateCommandStates();
     void UpdateStatusBar();
@@ -193,6 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    WindowHost* makeHost();
     void createActions();
     void createMenus();
     void createToolBars();
@@ -210,7 +147,7 @@ public:
 private:
     void setEnabled(const QStringList& names, bool on);
     void fillDatabaseNode(TExplorerNode* db);
-    void fillCategory(QTreeWidgetItem* categoryNode, const ExplorerCategory& category,
+    void fillCategory(QTreeWidgetItem* categoryNode, const core::ObjectKind& category,
                       const QStringList& names, const TItemKind& owner);
     fb::Attachment* listingFor(const TItemKind& record);
     void applyFilter(const QString& text);
@@ -222,11 +159,11 @@ private:
     void dropSelectedObject();
     void refreshSelectedCategory();
     void windowBarMenu(const QPoint& pos);
-    void activateForm(QWidget* form);
     void closeAllChildWindows();
-    QString categoryText(const ExplorerCategory& category) const;
+    QString categoryText(const core::ObjectKind& category) const;
 
     StartupSettings m_settings;
+    WindowHost* m_host = nullptr;
     QMdiArea* m_mdi = nullptr;
     QDockWidget* m_explorerPanel = nullptr;
     QLineEdit* m_filter = nullptr;
@@ -240,7 +177,6 @@ private:
     QMenu* m_windowMenu = nullptr;
     QMenu* m_dbPopup = nullptr;
     QHash<QString, QMenu*> m_categoryMenus; // by category text
-    QList<QPointer<QWidget>> m_generatorWindows;
     QActionGroup* m_themes = nullptr;
     QHash<QString, QAction*> m_actions;
     // Listing connections by database serial, opened at connect.
@@ -248,4 +184,4 @@ private:
     int m_nextHandle = 1;
 };
 
-} // namespace qm
+} // namespace qm::shell

@@ -9,20 +9,15 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-namespace qm {
+namespace qm::shell {
 
 void TfrmPrincipal::createCategoryMenus() {
-    for (const actions::CategoryMenu& m : actions::categoryMenus()) {
+    for (const core::ObjectKind& m : core::objectKinds()) {
         auto* menu = new QMenu(this);
         menu->setObjectName(m.menu);
         // The creation item opens what the main menu's creation item of the category opens.
-        menu->addAction(makeAction(m.newItem, m.newText, {}, {}, QStringLiteral("New:") + m.kind));
-        QString editCommand;
-        if (m.kind == kind::Geradores)
-            editCommand = QStringLiteral("Edit:Geradores");
-        else if (m.kind != kind::Perfis) // "Editar Perfil" does nothing
-            editCommand = QStringLiteral("Open:") + m.kind;
-        menu->addAction(makeAction(m.editItem, m.editText, {}, {}, editCommand));
+        menu->addAction(makeAction(m.newItem, m.newText, {}, {}, m.newCommand()));
+        menu->addAction(makeAction(m.editItem, m.editText, {}, {}, m.editCommand));
         QAction* drop = makeAction(m.deleteItem, m.deleteText);
         connect(drop, &QAction::triggered, this, &TfrmPrincipal::dropSelectedObject);
         menu->addAction(drop);
@@ -30,20 +25,20 @@ void TfrmPrincipal::createCategoryMenus() {
         QAction* refresh = makeAction(m.refreshItem, QStringLiteral("Atualizar"));
         connect(refresh, &QAction::triggered, this, &TfrmPrincipal::refreshSelectedCategory);
         menu->addAction(refresh);
-        m_categoryMenus.insert(m.kind, menu);
+        m_categoryMenus.insert(m.text, menu);
     }
 }
 
 void TfrmPrincipal::prepareCategoryMenu(const TItemKind& r) {
-    const actions::CategoryMenu* m = actions::findCategoryMenu(r.Kind);
+    const core::ObjectKind* m = core::findObjectKind(r.Kind);
     if (!m)
         return;
     const bool onObject = r.isObject();
     const QString tail = onObject ? r.ObjectName : QStringLiteral("...");
     QAction* edit = action(m->editItem);
     QAction* drop = action(m->deleteItem);
-    edit->setText(actions::editPrefix(*m) + tail);
-    drop->setText(actions::deletePrefix(*m) + tail);
+    edit->setText(editPrefix(*m) + tail);
+    drop->setText(deletePrefix(*m) + tail);
     // The edit item also needs its window; the creation item follows the main menu's rule.
     setEnabled({m->editItem}, onObject);
     drop->setEnabled(onObject);
@@ -63,7 +58,7 @@ void TfrmPrincipal::dropSelectedObject() {
         return;
     // The node goes away with the refresh: work on a copy.
     const TItemKind r = *selected;
-    const actions::DropCommand drop = actions::dropCommand(r.Kind, r.ObjectName);
+    const DropCommand drop = dropCommand(r.Kind, r.ObjectName);
     if (drop.statement.isEmpty())
         return;
     ddl::RunDDL(r.DatabaseName, r.UserName, r.Password, r.ServerName, drop.statement, drop.captionSuffix,
@@ -80,4 +75,4 @@ void TfrmPrincipal::refreshSelectedCategory() {
         item->setExpanded(true);
 }
 
-} // namespace qm
+} // namespace qm::shell

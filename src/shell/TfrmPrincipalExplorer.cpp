@@ -8,6 +8,7 @@
 #include "shell/ExplorerCategories.h"
 #include "shell/RegisteredDatabases.h"
 #include "widgets/Ask.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,17 +18,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace qm {
-
-namespace {
-
-// Hourglass cursor for the life of the object.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+namespace qm::shell {
 
 TItemKind* TfrmPrincipal::record(QTreeWidgetItem* item) {
     auto* node = static_cast<TExplorerNode*>(item);
@@ -72,18 +63,18 @@ bool TfrmPrincipal::isConnectionNameTaken(const QString& connectionName) const {
 }
 
 void TfrmPrincipal::LoadRegisteredDatabases() {
-    RegisteredDatabases::LoadResult loaded = RegisteredDatabases::load(home::databasesPath());
+    RegisteredDatabases::LoadResult loaded = RegisteredDatabases::load(core::home::databasesPath());
     for (const TItemKind& r : loaded.databases)
         AddDatabaseNode(r);
     if (!loaded.backupPath.isEmpty())
-        Ask::message(
+        widgets::Ask::message(
             this,
             QStringLiteral("O arquivo de bases de dados registradas \"%1\" não pôde ser lido por completo. "
                            "Uma cópia dele foi guardada em \"%2\".")
-                .arg(home::databasesPath(), loaded.backupPath),
-            QStringLiteral("Bases de Dados Registradas"), Ask::Icon::Warning);
+                .arg(core::home::databasesPath(), loaded.backupPath),
+            QStringLiteral("Bases de Dados Registradas"), widgets::Ask::Icon::Warning);
     if (!loaded.error.isEmpty())
-        Ask::error(this, loaded.error);
+        widgets::Ask::error(this, loaded.error);
 }
 
 bool TfrmPrincipal::SaveRegisteredDatabases() {
@@ -95,8 +86,8 @@ bool TfrmPrincipal::SaveRegisteredDatabases() {
             list.push_back(std::move(r));
         }
     QString error;
-    if (!RegisteredDatabases::save(home::databasesPath(), list, &error)) {
-        Ask::error(this, error);
+    if (!RegisteredDatabases::save(core::home::databasesPath(), list, &error)) {
+        widgets::Ask::error(this, error);
         return false;
     }
     return true;
@@ -106,12 +97,12 @@ void TfrmPrincipal::UnregisterDatabase() {
     TExplorerNode* node = selectedNode();
     if (!node || !node->record.isDatabase())
         return;
-    if (!Ask::question(this, QStringLiteral("Deseja desregistrar esta Base de Dados?"),
-                       QStringLiteral("Deseja Cotinuar?"), Ask::Icon::Information))
+    if (!widgets::Ask::question(this, QStringLiteral("Deseja desregistrar esta Base de Dados?"),
+                                QStringLiteral("Deseja Cotinuar?"), widgets::Ask::Icon::Information))
         return;
     if (node->childCount() > 0) {
-        if (!Ask::question(this, QStringLiteral("A Base de Dados está conectada. Deseja continuar?"),
-                           QStringLiteral("Deseja Continuar?"), Ask::Icon::Information))
+        if (!widgets::Ask::question(this, QStringLiteral("A Base de Dados está conectada. Deseja continuar?"),
+                                    QStringLiteral("Deseja Continuar?"), widgets::Ask::Icon::Information))
             return;
         DisconnectDatabase();
     }
@@ -122,15 +113,12 @@ void TfrmPrincipal::UnregisterDatabase() {
     UpdateCommandStates();
 }
 
-std::optional<fb::Attachment>
-TfrmPrincipal::OpenListingConnection(const QString&, const QString& databasePath, const QString& serverName,
-                                     const QString& userName, const QString& password,
-                                     const QString& clientLibrary) {
+std::optional<fb::Attachment> TfrmPrincipal::OpenListingConnection(const QString&,
+                                                                   const core::ConnectionValues& values) {
     try {
-        return openListingConnection(databasePath, serverName, userName, password, clientLibrary);
+        return fb::Attachment::attach(values.connectParams());
     } catch (const fb::Error& e) {
-        QApplication::restoreOverrideCursor();
-        Ask::error(this, e.message());
+        widgets::Ask::error(this, e.message());
     }
     return std::nullopt;
 }
@@ -144,16 +132,16 @@ fb::Attachment* TfrmPrincipal::listingFor(const TItemKind& r) {
         auto attachment = std::make_unique<fb::Attachment>(fb::Attachment::attach(p));
         return (m_listings[r.databaseId()] = std::move(attachment)).get();
     } catch (const fb::Error& e) {
-        Ask::error(this, e.message());
+        widgets::Ask::error(this, e.message());
     }
     return nullptr;
 }
 
-QString TfrmPrincipal::categoryText(const ExplorerCategory& category) const {
-    return lang().text(QStringLiteral("NODES"), category.nodesKey, category.kind);
+QString TfrmPrincipal::categoryText(const core::ObjectKind& category) const {
+    return core::lang().text(QStringLiteral("NODES"), category.nodesKey, category.text);
 }
 
-void TfrmPrincipal::fillCategory(QTreeWidgetItem* categoryNode, const ExplorerCategory& category,
+void TfrmPrincipal::fillCategory(QTreeWidgetItem* categoryNode, const core::ObjectKind& category,
                                  const QStringList& names, const TItemKind& owner) {
     qDeleteAll(categoryNode->takeChildren());
     categoryNode->setText(0, categoryCaption(categoryText(category), int(names.size())));
@@ -176,7 +164,7 @@ void TfrmPrincipal::fillCategory(QTreeWidgetItem* categoryNode, const ExplorerCa
 }
 
 void TfrmPrincipal::fillDatabaseNode(TExplorerNode* db) {
-    BusyCursor busy;
+    widgets::BusyCursor busy;
     const bool updates = m_tree->updatesEnabled();
     m_tree->setUpdatesEnabled(false);
     qDeleteAll(db->takeChildren());
@@ -190,17 +178,17 @@ void TfrmPrincipal::fillDatabaseNode(TExplorerNode* db) {
     // query stay.
     QList<QTreeWidgetItem*> added;
     fb::Transaction tr(*listing, listingTransactionOptions());
-    for (const ExplorerCategory& c : explorerCategories()) {
+    for (const core::ObjectKind& c : core::objectKinds()) {
         QStringList names;
         try {
             names = readCategory(tr, c);
         } catch (const fb::Error& e) {
             db->addChildren(added);
             m_tree->setUpdatesEnabled(updates);
-            Ask::error(this, e.message());
+            widgets::Ask::error(this, e.message());
             return;
         }
-        auto* category = new TExplorerNode(r.child(c.kind));
+        auto* category = new TExplorerNode(r.child(c.text));
         fillCategory(category, c, names, category->record);
         added << category;
     }
@@ -211,10 +199,9 @@ void TfrmPrincipal::fillDatabaseNode(TExplorerNode* db) {
 void TfrmPrincipal::ConnectDatabase() {
     TExplorerNode* node = selectedNode();
     if (node && node->record.isDatabase() && node->childCount() == 0) {
-        BusyCursor busy;
+        widgets::BusyCursor busy;
         TItemKind& r = node->record;
-        auto listing = OpenListingConnection(r.ConnectionName, r.DatabaseName, r.ServerName, r.UserName,
-                                             r.Password, r.ClientLibrary);
+        auto listing = OpenListingConnection(r.ConnectionName, r.connection());
         if (!listing)
             return;
         m_listings[r.databaseId()] = std::make_unique<fb::Attachment>(*listing);
@@ -222,7 +209,7 @@ void TfrmPrincipal::ConnectDatabase() {
         try {
             r.Database->connect();
         } catch (const fb::Error& e) {
-            Ask::error(this, e.message());
+            widgets::Ask::error(this, e.message());
         }
         node->setExpanded(true);
     }
@@ -255,7 +242,7 @@ void TfrmPrincipal::ReconnectDatabase() {
 }
 
 void TfrmPrincipal::RefreshCategory(const QString& categoryText, int32_t databaseId) {
-    const ExplorerCategory* category = findCategory(categoryText);
+    const core::ObjectKind* category = core::findObjectKind(categoryText);
     if (!category)
         return;
     TExplorerNode* db = nullptr;
@@ -281,10 +268,10 @@ void TfrmPrincipal::RefreshCategory(const QString& categoryText, int32_t databas
 
 bool TfrmPrincipal::RefillCategoryNode(QTreeWidgetItem* item) {
     TItemKind* r = record(item);
-    const ExplorerCategory* category = r && r->isCategory() ? findCategory(r->Kind) : nullptr;
+    const core::ObjectKind* category = r && r->isCategory() ? core::findObjectKind(r->Kind) : nullptr;
     if (!category)
         return false;
-    BusyCursor busy;
+    widgets::BusyCursor busy;
     fb::Attachment* listing = listingFor(*r);
     if (!listing)
         return false;
@@ -292,7 +279,7 @@ bool TfrmPrincipal::RefillCategoryNode(QTreeWidgetItem* item) {
         const QStringList names = readCategory(*listing, *category);
         fillCategory(item, *category, names, *r);
     } catch (const fb::Error& e) {
-        Ask::error(this, e.message());
+        widgets::Ask::error(this, e.message());
         return false;
     }
     return true;
@@ -368,8 +355,8 @@ bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event) {
             setSingleSelection();
             auto* key = static_cast<QKeyEvent*>(event);
             TItemKind* r = selectedRecord();
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && r && r->isObject() &&
-                r->Kind == kind::Tabelas) {
+            const core::ObjectKind* k = r && r->isObject() ? core::findObjectKind(r->Kind) : nullptr;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && k && k->openOnEnter) {
                 runOpener(QStringLiteral("Open:") + r->Kind);
                 return true;
             }
@@ -382,4 +369,4 @@ bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-} // namespace qm
+} // namespace qm::shell

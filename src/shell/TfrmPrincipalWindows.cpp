@@ -2,6 +2,8 @@
 #include "shell/TfrmPrincipal.h"
 
 #include "core/Language.h"
+#include "shell/WindowHost.h"
+#include "widgets/Icons.h"
 #include "widgets/TWBButton.h"
 #include "widgets/TranslateForm.h"
 
@@ -10,14 +12,46 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+#include <QTreeWidget>
 
-namespace qm {
+namespace qm::shell {
 
 namespace {
 
 const char* const HandleProperty = "qmWindowHandle";
 
+// What windows reach of the main window.
+class PrincipalHost : public WindowHost {
+public:
+    explicit PrincipalHost(TfrmPrincipal* main) : WindowHost(main), m_main(main) {}
+
+    void addChild(QWidget* form, const ChildWindow& child) override {
+        m_main->OpenChildWindow(form, child.buttonText,
+                                child.imageIndex < 0 ? widgets::icons::WindowImage : child.imageIndex,
+                                child.databaseId, child.withButton);
+    }
+    QList<QWidget*> childWindows() const override { return m_main->childWindows(); }
+    void activate(QWidget* form) override { m_main->activateForm(form); }
+    const TItemKind* selectedRecord() const override { return m_main->selectedRecord(); }
+    bool selectFirstWhenNoneSelected() override {
+        QTreeWidget* tree = m_main->tree();
+        if (tree->topLevelItemCount() == 0)
+            return false;
+        if (!m_main->selectedRecord())
+            tree->setCurrentItem(tree->topLevelItem(0));
+        return m_main->selectedRecord() != nullptr;
+    }
+    QWidget* dialogParent() const override { return m_main; }
+
+private:
+    TfrmPrincipal* m_main;
+};
+
 } // namespace
+
+WindowHost* TfrmPrincipal::makeHost() {
+    return new PrincipalHost(this);
+}
 
 int TfrmPrincipal::handleOf(const QWidget* form) {
     return form ? form->property(HandleProperty).toInt() : 0;
@@ -57,11 +91,11 @@ void TfrmPrincipal::AddWindowButton(const QString& caption, int imageIndex, int3
     if (m_windowBar->isHidden() && action(QStringLiteral("SpTBXItem25"))->isChecked())
         m_windowBar->show();
     if (!m_windowBar->actions().isEmpty())
-        m_windowBar->addAction(makeWindowBarSeparator(databaseId, m_windowBar));
+        m_windowBar->addAction(widgets::makeWindowBarSeparator(databaseId, m_windowBar));
     auto* button =
-        new TWBButton(nodeIcon(imageIndex), caption, form, databaseId, handleOf(form), m_windowBar);
+        new widgets::TWBButton(nodeIcon(imageIndex), caption, form, databaseId, handleOf(form), m_windowBar);
     m_windowGroup->addAction(button);
-    connect(button, &TWBButton::activateForm, this, &TfrmPrincipal::activateForm);
+    connect(button, &widgets::TWBButton::activateForm, this, &TfrmPrincipal::activateForm);
     m_windowBar->addAction(button);
     button->click();
 }
@@ -89,13 +123,13 @@ void TfrmPrincipal::RemoveWindowButton(int windowHandle) {
     auto clickAt = [&](qsizetype i) {
         const auto list = items();
         if (i >= 0 && i < list.size())
-            if (auto* b = qobject_cast<TWBButton*>(list[i]))
+            if (auto* b = qobject_cast<widgets::TWBButton*>(list[i]))
                 b->click();
     };
     QList<QAction*> list = items();
     qsizetype i = -1;
     for (qsizetype k = 0; k < list.size(); ++k)
-        if (!list[k]->isSeparator() && windowBarTag(list[k]) == windowHandle) {
+        if (!list[k]->isSeparator() && widgets::windowBarTag(list[k]) == windowHandle) {
             i = k;
             break;
         }
@@ -109,7 +143,7 @@ void TfrmPrincipal::RemoveWindowButton(int windowHandle) {
             if (i < list.size() && list[i]->isSeparator()) {
                 remove(list[i]);
                 list = items();
-                if (i < list.size() && qobject_cast<TWBButton*>(list[i]))
+                if (i < list.size() && qobject_cast<widgets::TWBButton*>(list[i]))
                     clickAt(i);
             }
             if (i >= 2)
@@ -149,15 +183,16 @@ void TfrmPrincipal::CloseDatabaseWindows(int32_t databaseId) {
         a->deleteLater();
     };
     for (QAction* a : m_windowBar->actions()) {
-        auto* b = qobject_cast<TWBButton*>(a);
-        if ((b && b->DatabaseId() == databaseId) || (a->isSeparator() && windowBarTag(a) == databaseId))
+        auto* b = qobject_cast<widgets::TWBButton*>(a);
+        if ((b && b->DatabaseId() == databaseId) ||
+            (a->isSeparator() && widgets::windowBarTag(a) == databaseId))
             remove(a);
     }
     while (!m_windowBar->actions().isEmpty() && m_windowBar->actions().constFirst()->isSeparator())
         remove(m_windowBar->actions().constFirst());
     const auto rest = m_windowBar->actions();
     for (qsizetype k = rest.size() - 1; k >= 0; --k)
-        if (auto* b = qobject_cast<TWBButton*>(rest[k])) {
+        if (auto* b = qobject_cast<widgets::TWBButton*>(rest[k])) {
             b->click();
             break;
         }
@@ -171,7 +206,7 @@ void TfrmPrincipal::closeAllChildWindows() {
 }
 
 void TfrmPrincipal::windowBarMenu(const QPoint& pos) {
-    auto* button = qobject_cast<TWBButton*>(m_windowBar->actionAt(pos));
+    auto* button = qobject_cast<widgets::TWBButton*>(m_windowBar->actionAt(pos));
     if (!button)
         return;
     SelectedWindowButton = button;
@@ -181,4 +216,4 @@ void TfrmPrincipal::windowBarMenu(const QPoint& pos) {
     m_windowMenu->popup(m_windowBar->mapToGlobal(pos));
 }
 
-} // namespace qm
+} // namespace qm::shell

@@ -6,6 +6,7 @@
 #include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/TPasswordEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -23,7 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qm {
+namespace qm::shell {
 
 namespace {
 
@@ -98,7 +99,7 @@ TfrmRegistrarBase::TfrmRegistrarBase(TfrmPrincipal* main, const QString& databas
     edtDBName = lineEdit(group, "edtDBName");
     edtConectionName = lineEdit(group, "edtConectionName");
     edtUser = lineEdit(group, "edtUser");
-    edtPass = new TPasswordEdit(group);
+    edtPass = new widgets::TPasswordEdit(group);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtDLL = lineEdit(group, "edtDLL");
     edtDLL->setReadOnly(true);
@@ -151,7 +152,7 @@ TfrmRegistrarBase::TfrmRegistrarBase(TfrmPrincipal* main, const QString& databas
     connect(btnRegConnection, &QPushButton::clicked, this, &TfrmRegistrarBase::btnRegConnectionClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
     if (!databasePath.isEmpty())
         edtDBName->setText(databasePath);
     if (!connectionName.isEmpty())
@@ -186,10 +187,10 @@ void TfrmRegistrarBase::updateRegisterButton() {
 
 void TfrmRegistrarBase::chooseDatabaseFile() {
     const QString file =
-        Ask::openFile(this, QStringLiteral("Abrir arquivo"),
-                      QStringLiteral("Banco de dados Firebird (*.FDB)|*.FDB;*.fdb|Banco de dados "
-                                     "Interbase (*.GDB)|*.GDB;*.gdb|Todos os Arquivos (*.*)|*"),
-                      {}, QStringLiteral("*.FDB"));
+        widgets::Ask::openFile(this, QStringLiteral("Abrir arquivo"),
+                               QStringLiteral("Banco de dados Firebird (*.FDB)|*.FDB;*.fdb|Banco de dados "
+                                              "Interbase (*.GDB)|*.GDB;*.gdb|Todos os Arquivos (*.*)|*"),
+                               {}, QStringLiteral("*.FDB"));
     if (file.isEmpty())
         return;
     edtDBName->setText(file);
@@ -199,32 +200,35 @@ void TfrmRegistrarBase::chooseDatabaseFile() {
 
 void TfrmRegistrarBase::chooseLibrary() {
     const QString file =
-        Ask::openFile(this, QStringLiteral("DLL de Conexão"),
-                      QStringLiteral("Biblioteca cliente|libfbclient*.so*;libgds*.so*;*.so*"),
-                      QStringLiteral("/usr/lib/x86_64-linux-gnu"));
+        widgets::Ask::openFile(this, QStringLiteral("DLL de Conexão"),
+                               QStringLiteral("Biblioteca cliente|libfbclient*.so*;libgds*.so*;*.so*"),
+                               QStringLiteral("/usr/lib/x86_64-linux-gnu"));
     if (!file.isEmpty())
         edtDLL->setText(file);
 }
 
+core::ConnectionValues TfrmRegistrarBase::connectionValues() const {
+    return {edtDBName->text(), edtServer->text(), edtUser->text(),
+            edtPass->text(),   edtDLL->text(),    edtConectionName->text()};
+}
+
 void TfrmRegistrarBase::btnTestarConexaoClick() {
     std::vector<CategoryContents> contents;
-    const std::vector<ExplorerCategory> categories = previewCategories();
+    const std::vector<core::ObjectKind> categories = previewCategories();
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        fb::Attachment preview = openListingConnection(edtDBName->text(), edtServer->text(), edtUser->text(),
-                                                       edtPass->text(), edtDLL->text());
+        widgets::BusyCursor busy;
+        fb::Attachment preview = fb::Attachment::attach(connectionValues().connectParams());
         contents = readCategories(preview, categories);
-        QApplication::restoreOverrideCursor();
     } catch (const fb::Error& e) {
-        QApplication::restoreOverrideCursor();
-        Ask::error(this, QStringLiteral("Não foi possível conectar a base de dados!\r") + e.message());
+        widgets::Ask::error(this,
+                            QStringLiteral("Não foi possível conectar a base de dados!\r") + e.message());
         return;
     }
     tvDatabases->clear();
     auto* root = new QTreeWidgetItem(tvDatabases, {edtConectionName->text()});
     root->setIcon(0, TfrmPrincipal::nodeIcon(0));
     for (const CategoryContents& c : contents) {
-        auto* node = new QTreeWidgetItem(root, {categoryCaption(c.category->kind, int(c.names.size()))});
+        auto* node = new QTreeWidgetItem(root, {categoryCaption(c.category->text, int(c.names.size()))});
         node->setIcon(0, TfrmPrincipal::nodeIcon(c.category->imageIndex));
         QFont f = node->font(0);
         f.setBold(!c.names.isEmpty());
@@ -243,21 +247,21 @@ void TfrmRegistrarBase::btnTestarConexaoClick() {
 void TfrmRegistrarBase::btnRegConnectionClick() {
     const QString name = edtConectionName->text().trimmed();
     if (name.isEmpty() || edtDBName->text().isEmpty()) {
-        Ask::message(this, QStringLiteral("Informe o nome do banco de dados e o nome da conexão."),
-                     QStringLiteral("Registrar"), Ask::Icon::Warning);
+        widgets::Ask::message(this, QStringLiteral("Informe o nome do banco de dados e o nome da conexão."),
+                              QStringLiteral("Registrar"), widgets::Ask::Icon::Warning);
         return;
     }
     // Two registrations under one name would share one section of the file, and one would vanish.
     if (m_main->isConnectionNameTaken(name)) {
-        Ask::message(this,
-                     QStringLiteral("Já existe uma base de dados registrada com o nome de conexão \"%1\". "
-                                    "Escolha outro nome.")
-                         .arg(name),
-                     QStringLiteral("Registrar"), Ask::Icon::Warning);
+        widgets::Ask::message(
+            this,
+            QStringLiteral("Já existe uma base de dados registrada com o nome de conexão \"%1\". "
+                           "Escolha outro nome.")
+                .arg(name),
+            QStringLiteral("Registrar"), widgets::Ask::Icon::Warning);
         return;
     }
-    auto test = m_main->OpenListingConnection(name, edtDBName->text(), edtServer->text(), edtUser->text(),
-                                              edtPass->text(), edtDLL->text());
+    auto test = m_main->OpenListingConnection(name, connectionValues());
     if (!test)
         return;
     test->detach();
@@ -268,4 +272,4 @@ void TfrmRegistrarBase::btnRegConnectionClick() {
     accept();
 }
 
-} // namespace qm
+} // namespace qm::shell

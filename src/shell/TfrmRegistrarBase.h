@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -7,10 +9,13 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-namespace qm {
+namespace qm::widgets {
+class TPasswordEdit;
+}
+
+namespace qm::shell {
 
 class TfrmPrincipal;
-class TPasswordEdit;
 
 // The register-database dialog: server, database file, connection name, user, password, client library
 // and server version; a preview of the database's objects; registration after a connection test.
@@ -34,13 +39,15 @@ private:
     void databaseFieldLeft();
     void chooseDatabaseFile();
     void chooseLibrary();
+    // The connection the fields describe.
+    core::ConnectionValues connectionValues() const;
 
     TfrmPrincipal* m_main;
     QLineEdit* edtServer;
     QLineEdit* edtDBName;
     QLineEdit* edtConectionName;
     QLineEdit* edtUser;
-    TPasswordEdit* edtPass;
+    widgets::TPasswordEdit* edtPass;
     QLineEdit* edtDLL;
     QComboBox* spFirebird;
     QTreeWidget* tvDatabases;
@@ -49,4 +56,4 @@ private:
     QPushButton* btnCancel;
 };
 
-} // namespace qm
+} // namespace qm::shell

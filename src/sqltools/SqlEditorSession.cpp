@@ -4,7 +4,6 @@
 
 #include <QMutexLocker>
 #include <QPointer>
-#include <QThread>
 
 namespace qm::sqltools {
 
@@ -183,19 +182,16 @@ QStringList SqlEditorSession::tableColumns(const QString& table) {
             return *it;
     }
     fb::Transaction tr(m_attachment, {fb::Isolation::ReadCommitted, true, 0, true});
-    fb::Statement q(tr);
-    q.prepare(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
-                             "ORDER BY RDB$FIELD_POSITION"));
+    const QString sql =
+        QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+                       "ORDER BY RDB$FIELD_POSITION");
     // A name typed in quotes keeps its case; an unquoted one is stored in upper case.
     QString name = table;
     if (name.size() > 1 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     else
         name = name.toUpper();
-    q.execute({fb::Value(name)});
-    QStringList columns;
-    while (q.fetch())
-        columns << q.value(0).toString().trimmed();
+    const QStringList columns = fb::queryStrings(tr, sql, {fb::Value(name)});
     tr.commit();
     QMutexLocker lock(&m_columnsMutex);
     m_columns.insert(key, columns);
@@ -205,31 +201,6 @@ QStringList SqlEditorSession::tableColumns(const QString& table) {
 QStringList SqlEditorSession::cachedTableColumns(const QString& table) const {
     QMutexLocker lock(&m_columnsMutex);
     return m_columns.value(table.toUpper());
-}
-
-QThread* runInBackground(QObject* context, std::function<void()> work,
-                         std::function<void(const JobResult&)> done) {
-    auto result = std::make_shared<JobResult>();
-    QThread* thread = QThread::create([work = std::move(work), result] {
-        try {
-            work();
-        } catch (const fb::Error& e) {
-            result->ok = false;
-            result->cancelled = e.isCancelled();
-            result->error = e.message();
-        } catch (const std::exception& e) {
-            result->ok = false;
-            result->error = QString::fromUtf8(e.what());
-        }
-    });
-    QPointer<QObject> guard(context);
-    QObject::connect(thread, &QThread::finished, context, [result, done = std::move(done), guard] {
-        if (guard)
-            done(*result);
-    });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return thread;
 }
 
 } // namespace qm::sqltools

@@ -12,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QObject;
-class QThread;
-
 namespace qm::sqltools {
 
 // The kind name the editor acts on: "SELECT", "UPDATE", "INSERT", "DELETE", "EXECUTE", "CREATE" (any
@@ -86,17 +83,5 @@ private:
     mutable QMutex m_columnsMutex;
     QHash<QString, QStringList> m_columns;
 };
-
-// Runs work on a thread of its own and then done on the thread of context (not at all when context is
-// gone by then). An exception of work is handed to done as its message; cancelled tells whether it was
-// the one a cancelled operation ends with.
-struct JobResult {
-    bool ok = true;
-    bool cancelled = false;
-    QString error;
-};
-// Returns the thread, which deletes itself once done ran.
-QThread* runInBackground(QObject* context, std::function<void()> work,
-                         std::function<void(const JobResult&)> done);
 
 } // namespace qm::sqltools

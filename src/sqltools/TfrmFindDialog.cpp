@@ -190,7 +190,7 @@ TfrmFindDialog::TfrmFindDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
         if (m_component)
             m_component->FindNext();
     });
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 } // namespace qm::sqltools

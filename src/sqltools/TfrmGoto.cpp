@@ -1,7 +1,7 @@
 #include "sqltools/TfrmGoto.h"
 
 #include "core/Language.h"
-#include "sqltools/TfrmPrompt.h"
+#include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -30,7 +30,7 @@ TfrmGoto::TfrmGoto(widgets::SqlTextEdit* editor, QWidget* parent) : QDialog(pare
     connect(ok, &QPushButton::clicked, this, &TfrmGoto::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 void TfrmGoto::goToLine(widgets::SqlTextEdit* editor, int line) {
@@ -45,8 +45,8 @@ void TfrmGoto::OkClick() {
     bool ok = false;
     const int line = edtNumberLine->text().trimmed().toInt(&ok);
     if (!ok) {
-        prompt::showError(this,
-                          QStringLiteral("'%1' is not a valid integer value").arg(edtNumberLine->text()));
+        widgets::Ask::error(this,
+                            QStringLiteral("'%1' is not a valid integer value").arg(edtNumberLine->text()));
         return;
     }
     if (m_editor)

@@ -66,7 +66,7 @@ TfrmParametroConsulta::TfrmParametroConsulta(QWidget* parent) : QDialog(parent) 
     connect(ok, &QPushButton::clicked, this, &TfrmParametroConsulta::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 void TfrmParametroConsulta::BuildRows() {

@@ -1,7 +1,7 @@
 #include "sqltools/TfrmReplaceDialog.h"
 
 #include "core/Language.h"
-#include "sqltools/TfrmPrompt.h"
+#include "widgets/Ask.h"
 #include "widgets/TranslateForm.h"
 
 #include <QCheckBox>
@@ -90,7 +90,7 @@ TfrmReplaceDialog::TfrmReplaceDialog(QWidget* parent)
     connect(btnSubstituir, &QPushButton::clicked, this, &TfrmReplaceDialog::SubstituirClick);
     connect(btnSubstituirTudo, &QPushButton::clicked, this, &TfrmReplaceDialog::SubstituirTudoClick);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::close);
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 void TfrmReplaceDialog::storeTexts() {
@@ -114,8 +114,8 @@ void TfrmReplaceDialog::SubstituirClick() {
     if (!m_component)
         return;
     if (m_component->PromptOnFind() &&
-        !prompt::askYesNo(this, QStringLiteral("Substituir texto"),
-                          QStringLiteral("Deseja substituir texto encontrado?")))
+        !widgets::Ask::question(this, QStringLiteral("Deseja substituir texto encontrado?"),
+                                QStringLiteral("Substituir texto")))
         return;
     if (!m_component->selection()) {
         m_started = true;

@@ -1,13 +1,15 @@
 #include "sqltools/TfrmSQLEditor.h"
 
+#include "core/BackgroundRunner.h"
 #include "core/GridDataset.h"
 #include "core/Language.h"
 #include "fb/Error.h"
 #include "sqltools/TfrmGoto.h"
 #include "sqltools/TfrmParametroConsulta.h"
-#include "sqltools/TfrmPrompt.h"
 #include "sqltools/TfrmReplaceDialog.h"
+#include "widgets/Ask.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Icons.h"
 #include "widgets/TranslateForm.h"
 
 #include <QAction>
@@ -29,7 +31,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -102,7 +103,8 @@ void TfrmSQLEditor::setExportDataOpener(ExportDataOpener opener) {
 
 TfrmSQLEditor::TfrmSQLEditor(QWidget* parent)
     : QWidget(parent), m_dataset(std::make_unique<core::GridDataset>()), m_history(new SqlHistory(this)),
-      m_buttons(new QButtonGroup(this)), m_fetchWatch(new QTimer(this)) {
+      m_buttons(new QButtonGroup(this)), m_runner(new core::BackgroundRunner(this)),
+      m_fetchWatch(new QTimer(this)) {
     setObjectName(QStringLiteral("frmSQLEditor"));
     setWindowTitle(QStringLiteral("Editor SQL"));
     m_buttons->setExclusive(true);
@@ -125,7 +127,7 @@ TfrmSQLEditor::TfrmSQLEditor(QWidget* parent)
     addEditor();
     setRunning(false);
     updateEditCommands();
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 TfrmSQLEditor::~TfrmSQLEditor() {
@@ -355,27 +357,20 @@ void TfrmSQLEditor::setGridEnvironment(const core::GridEnvironment* environment)
     cxGrid1->setEnvironment(environment);
 }
 
-QString TfrmSQLEditor::captionFor(const SqlEditorConnection& c) {
-    const QString where = c.serverName.isEmpty() ? c.databasePath : c.serverName + u':' + c.databasePath;
-    return QStringLiteral("Editor SQL: %1 (%2)").arg(c.connectionName, where);
+QString TfrmSQLEditor::captionFor(const core::ConnectionValues& c) {
+    return QStringLiteral("Editor SQL: %1 (%2)").arg(c.connectionName, c.location());
 }
 
-void TfrmSQLEditor::setConnection(const SqlEditorConnection& connection) {
-    fb::ConnectParams params;
-    params.database = connection.serverName.isEmpty()
-                          ? connection.databasePath
-                          : connection.serverName + u':' + connection.databasePath;
-    params.user = connection.userName;
-    params.password = connection.password;
-    params.clientLibrary = connection.clientLibrary;
-    start(connection, fb::Attachment::attach(params));
+void TfrmSQLEditor::setConnection(const core::ConnectionValues& connection) {
+    start(connection, fb::Attachment::attach(connection.connectParams()));
 }
 
-void TfrmSQLEditor::setConnection(const SqlEditorConnection& connection, const fb::Attachment& attachment) {
+void TfrmSQLEditor::setConnection(const core::ConnectionValues& connection,
+                                  const fb::Attachment& attachment) {
     start(connection, attachment);
 }
 
-void TfrmSQLEditor::start(const SqlEditorConnection& connection, const fb::Attachment& attachment) {
+void TfrmSQLEditor::start(const core::ConnectionValues& connection, const fb::Attachment& attachment) {
     stopRunningWork();
     m_dataset->close();
     m_session = std::make_unique<SqlEditorSession>(attachment);
@@ -553,17 +548,16 @@ void TfrmSQLEditor::SpTBXItem1Click() {
     setRunning(true);
     auto info = std::make_shared<StatementInfo>();
     SqlEditorSession* session = m_session.get();
-    m_job = runInBackground(
-        this, [session, sql, info] { *info = session->classify(sql); },
-        [this, info, whole](const JobResult& r) {
-            pgcSQL->setCurrentWidget(tsEditar);
-            if (!r.ok) {
-                showError(r.error);
-                finishRun(whole);
-                return;
-            }
-            classified(*info, whole);
-        });
+    m_runner->start([session, sql, info](core::JobContext&) { *info = session->classify(sql); },
+                    [this, info, whole](const core::JobResult& r) {
+                        pgcSQL->setCurrentWidget(tsEditar);
+                        if (!r.ok) {
+                            showError(r.error);
+                            finishRun(whole);
+                            return;
+                        }
+                        classified(*info, whole);
+                    });
 }
 
 void TfrmSQLEditor::classified(const StatementInfo& info, const QString& wholeText) {
@@ -602,9 +596,9 @@ void TfrmSQLEditor::classified(const StatementInfo& info, const QString& wholeTe
     }
     auto lines = std::make_shared<QStringList>();
     SqlEditorSession* session = m_session.get();
-    m_job = runInBackground(
-        this, [session, info, values, lines] { *lines = session->execute(info, values); },
-        [this, lines, wholeText](const JobResult& r) {
+    m_runner->start(
+        [session, info, values, lines](core::JobContext&) { *lines = session->execute(info, values); },
+        [this, lines, wholeText](const core::JobResult& r) {
             if (r.ok) {
                 mmMessages->setPlainText(lines->join(u'\n'));
                 showResultsTab(false);
@@ -641,12 +635,11 @@ void TfrmSQLEditor::spPrepareSQLClick() {
     setRunning(true);
     auto plan = std::make_shared<QString>();
     SqlEditorSession* session = m_session.get();
-    m_job = runInBackground(
-        this, [session, sql, plan] { *plan = session->planOf(sql); },
-        [this, plan](const JobResult& r) {
-            mmMessages->setPlainText(r.ok ? *plan : r.error);
-            setRunning(false);
-        });
+    m_runner->start([session, sql, plan](core::JobContext&) { *plan = session->planOf(sql); },
+                    [this, plan](const core::JobResult& r) {
+                        mmMessages->setPlainText(r.ok ? *plan : r.error);
+                        setRunning(false);
+                    });
 }
 
 void TfrmSQLEditor::spCancelRunClick() {
@@ -667,7 +660,7 @@ void TfrmSQLEditor::SpTBXItem2Click() {
 }
 
 void TfrmSQLEditor::endTransaction(const QString& caption, const QString& question, bool commit) {
-    if (m_running || !m_session || !prompt::askYesNo(this, caption, question))
+    if (m_running || !m_session || !widgets::Ask::question(this, question, caption))
         return;
     // While a query's rows are shown both commands do nothing.
     if (m_session->lastRunWasQuery())
@@ -679,20 +672,20 @@ void TfrmSQLEditor::endTransaction(const QString& caption, const QString& questi
         else
             m_session->rollback();
     } catch (const fb::Error& e) {
-        prompt::showError(this, e.message());
+        widgets::Ask::error(this, e.message());
     }
 }
 
 void TfrmSQLEditor::openFile() {
     const QString name =
-        prompt::openFileName(this, QStringLiteral("Abrir Consulta SQL"),
-                             QStringLiteral("Arquivos SQL (*.sql)|*.sql|Arquivos de Texto (*.txt)|*.txt"),
-                             QStringLiteral("*.sql"));
+        widgets::Ask::openFile(this, QStringLiteral("Abrir Consulta SQL"),
+                               QStringLiteral("Arquivos SQL (*.sql)|*.sql|Arquivos de Texto (*.txt)|*.txt"),
+                               {}, QStringLiteral("*.sql"));
     if (name.isEmpty())
         return;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        prompt::showError(this, file.errorString());
+        widgets::Ask::error(this, file.errorString());
         return;
     }
     activeEditor()->setText(QString::fromUtf8(file.readAll()));
@@ -700,13 +693,13 @@ void TfrmSQLEditor::openFile() {
 
 void TfrmSQLEditor::saveFile() {
     const QString name =
-        prompt::saveFileName(this, QStringLiteral("Salvar Consulta SQL"),
-                             QStringLiteral("Arquivos SQL (*.sql)|*.sql"), QStringLiteral("*.sql"));
+        widgets::Ask::saveFile(this, QStringLiteral("Salvar Consulta SQL"),
+                               QStringLiteral("Arquivos SQL (*.sql)|*.sql"), {}, QStringLiteral("*.sql"));
     if (name.isEmpty())
         return;
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(activeEditor()->text().toUtf8()) < 0 || !file.commit())
-        prompt::showError(this, file.errorString());
+        widgets::Ask::error(this, file.errorString());
 }
 
 void TfrmSQLEditor::historyStep(bool forward) {
@@ -738,10 +731,9 @@ void TfrmSQLEditor::stopRunningWork() {
     m_fetchWatch->stop();
     if (m_session && m_dataset->isFetching())
         m_session->cancelAny();
-    else if (m_session && m_job && m_job->isRunning())
+    else if (m_session && m_runner->isRunning())
         m_session->cancel();
-    if (m_job)
-        m_job->wait();
+    m_runner->stop();
     m_dataset->close();
 }
 
@@ -749,6 +741,37 @@ void TfrmSQLEditor::closeEvent(QCloseEvent* event) {
     stopRunningWork();
     setRunning(false);
     QWidget::closeEvent(event);
+}
+
+std::vector<shell::WindowEntry> TfrmSQLEditor::registrations() {
+    shell::WindowEntry editor;
+    editor.command = QStringLiteral("SQLEditor");
+    editor.scope = shell::WindowScope::Tool;
+    editor.title = QStringLiteral("Editor SQL");
+    editor.formSection = QStringLiteral("frmSQLEditor");
+    editor.imageIndex = widgets::icons::SqlEditorImage;
+    editor.create = [](const shell::OpenRequest& request) -> QWidget* {
+        const core::TItemKind& r = *request.record;
+        auto window = std::make_unique<TfrmSQLEditor>();
+        try {
+            // The explorer's connection of the database when it is open; else one of the editor's own.
+            if (r.Database && r.Database->connected())
+                window->setConnection(r.connection(), r.Database->attachment());
+            else
+                window->setConnection(r.connection());
+        } catch (const fb::Error& e) {
+            widgets::Ask::error(QApplication::activeWindow(), e.message());
+            return nullptr;
+        }
+        // A text handed over (the query builder's) is put into the editor, and run once it shows.
+        if (!request.text.isEmpty()) {
+            window->activeEditor()->setText(request.text);
+            if (request.run)
+                QTimer::singleShot(0, window.get(), [w = window.get()] { w->SpTBXItem1Click(); });
+        }
+        return window.release();
+    };
+    return {editor};
 }
 
 } // namespace qm::sqltools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
+#include "shell/WindowRegistry.h"
 #include "sqltools/SqlEditorSession.h"
 #include "sqltools/SqlHistory.h"
 #include "sqltools/TCampos.h"
@@ -21,11 +23,11 @@ class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
-class QThread;
 class QTimer;
 class QToolBar;
 
 namespace qm::core {
+class BackgroundRunner;
 class GridDataset;
 class GridEnvironment;
 } // namespace qm::core
@@ -38,16 +40,6 @@ namespace qm::sqltools {
 class TfrmSQLEditor;
 class TFindText;
 class TReplaceText;
-
-// The connection values an SQL editor works with, and the connection name shown in its caption.
-struct SqlEditorConnection {
-    QString databasePath;
-    QString serverName;
-    QString userName;
-    QString password;
-    QString clientLibrary;
-    QString connectionName;
-};
 
 // An editor page's text control, which keeps its window's editing commands up to date.
 class TSynMemoEx : public widgets::SqlTextEdit {
@@ -97,13 +89,16 @@ public:
     ~TfrmSQLEditor() override;
 
     // Opens the database with the values (throws fb::Error), captions the window and starts it.
-    void setConnection(const SqlEditorConnection& connection);
+    void setConnection(const core::ConnectionValues& connection);
     // The same on an attachment already open (the explorer's connection of that database).
-    void setConnection(const SqlEditorConnection& connection, const fb::Attachment& attachment);
+    void setConnection(const core::ConnectionValues& connection, const fb::Attachment& attachment);
     // "Editor SQL: alias (server:path)", or without "server:" for a local database.
-    static QString captionFor(const SqlEditorConnection& connection);
+    static QString captionFor(const core::ConnectionValues& connection);
     // Puts the text into the active editor and runs it, as the query builder does.
     void runSql(const QString& sql);
+
+    // The commands that open the window, for the program's list of windows.
+    static std::vector<shell::WindowEntry> registrations();
 
     // The settings and messages the result grid reads (filter row and its hint).
     void setGridEnvironment(const core::GridEnvironment* environment);
@@ -167,7 +162,7 @@ private:
     QAction* makeAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
     void buildCommands();
     void buildPages();
-    void start(const SqlEditorConnection& connection, const fb::Attachment& attachment);
+    void start(const core::ConnectionValues& connection, const fb::Attachment& attachment);
     void selectEditor(TNewButton* button);
     // Takes an editor's button, its separator and its page away.
     void removeEditor(TNewButton* button);
@@ -193,7 +188,7 @@ private:
     QStringList m_objectNames;
     QStringList m_parameterNames;
     bool m_running = false;
-    QPointer<QThread> m_job;
+    core::BackgroundRunner* m_runner;
     QTimer* m_fetchWatch;
     int m_resultsIndex = 1;
 };

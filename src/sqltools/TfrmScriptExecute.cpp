@@ -2,6 +2,8 @@
 
 #include "core/Language.h"
 #include "fb/Error.h"
+#include "widgets/Ask.h"
+#include "widgets/Icons.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -10,12 +12,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSplitter>
@@ -34,61 +34,25 @@ const QString Caption = QStringLiteral("Executor de Script");
 
 enum Column { LINHA, SCRIPT, STATUS, MESSAGE };
 
-std::function<std::optional<ScriptConnection>()>& selectedDatabase() {
-    static std::function<std::optional<ScriptConnection>()> provider;
-    return provider;
-}
-
-std::function<void(const QString&, bool)>& messageDisplay() {
-    static std::function<void(const QString&, bool)> display;
-    return display;
-}
-
-std::function<QString(QWidget*, bool)>& fileChooser() {
-    static std::function<QString(QWidget*, bool)> chooser;
-    return chooser;
-}
-
 void showMessage(QWidget* parent, const QString& text, bool error) {
-    if (messageDisplay())
-        messageDisplay()(text, error);
-    else if (error)
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+    if (error)
+        widgets::Ask::error(parent, text, QApplication::applicationDisplayName());
     else
-        QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+        widgets::Ask::message(parent, text, QApplication::applicationDisplayName());
 }
 
 QString chooseFile(QWidget* parent, bool save) {
-    if (fileChooser())
-        return fileChooser()(parent, save);
-    QFileDialog dialog(parent,
-                       save ? QStringLiteral("Salvar Script SQL") : QStringLiteral("Abrir Script SQL"));
-    dialog.setObjectName(save ? QStringLiteral("sdlgSalvar") : QStringLiteral("OdlgAbrir"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(save ? QStringList{QStringLiteral("Arquivos SQL (*.sql)")}
-                               : QStringList{QStringLiteral("Arquivos SQL (*.sql)"),
-                                             QStringLiteral("Arquivos de Texto (*.txt)")});
-    dialog.setDefaultSuffix(QStringLiteral("sql"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    if (save)
+        return widgets::Ask::saveFile(parent, QStringLiteral("Salvar Script SQL"),
+                                      QStringLiteral("Arquivos SQL (*.sql)|*.sql"), {},
+                                      QStringLiteral("sql"));
+    return widgets::Ask::openFile(
+        parent, QStringLiteral("Abrir Script SQL"),
+        QStringLiteral("Arquivos SQL (*.sql)|*.sql|Arquivos de Texto (*.txt)|*.txt"), {},
+        QStringLiteral("sql"));
 }
 
 } // namespace
-
-void TfrmScriptExecute::setSelectedDatabaseProvider(
-    std::function<std::optional<ScriptConnection>()> provider) {
-    selectedDatabase() = std::move(provider);
-}
-
-void TfrmScriptExecute::setMessageDisplay(std::function<void(const QString&, bool)> display) {
-    messageDisplay() = std::move(display);
-}
-
-void TfrmScriptExecute::setFileChooser(std::function<QString(QWidget*, bool)> chooser) {
-    fileChooser() = std::move(chooser);
-}
 
 QAction* TfrmScriptExecute::command(const QString& name, const QString& text, const QKeySequence& shortcut) {
     auto* action = new QAction(text, this);
@@ -241,7 +205,7 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     connect(synSQL, &QsciScintilla::selectionChanged, this, &TfrmScriptExecute::updateCommands);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmScriptExecute::updateCommands);
     updateCommands();
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
     m_caption = windowTitle();
 }
 
@@ -257,7 +221,7 @@ void TfrmScriptExecute::setScript(const QString& text) {
     synSQL->setText(text);
 }
 
-void TfrmScriptExecute::openWithTarget(const QString& text, const ScriptConnection& target) {
+void TfrmScriptExecute::openWithTarget(const QString& text, const core::ConnectionValues& target) {
     setScript(text);
     m_handed = target;
     connectTo(target);
@@ -284,18 +248,17 @@ void TfrmScriptExecute::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmScriptExecute::FormShow() {
-    if (selectedDatabase()) {
-        if (const auto selected = selectedDatabase()())
-            connectTo(*selected);
-    }
+    if (const shell::WindowHost* host = shell::WindowHost::instance())
+        if (const core::TItemKind* selected = host->selectedRecord())
+            connectTo(selected->connection());
     // The database the opener handed (the comparer's target) wins over the selected node's.
     if (m_handed)
         connectTo(*m_handed);
 }
 
-void TfrmScriptExecute::connectTo(const ScriptConnection& connection) {
+void TfrmScriptExecute::connectTo(const core::ConnectionValues& connection) {
     try {
-        m_executor.connect(connection.database, connection.user, connection.password);
+        m_executor.connect(connection.location(), connection.userName, connection.password);
         synSQL->setObjectNames(m_executor.objectNames());
     } catch (const fb::Error& e) {
         showMessage(this, e.message(), true);
@@ -440,6 +403,23 @@ void TfrmScriptExecute::mnuGotoClick() {
         return;
     synSQL->setCursorPosition(line - 1, 0);
     synSQL->ensureLineVisible(line - 1);
+}
+
+std::vector<shell::WindowEntry> TfrmScriptExecute::registrations() {
+    shell::WindowEntry executor;
+    executor.command = QStringLiteral("ScriptExecutor");
+    executor.scope = shell::WindowScope::Tool;
+    executor.needs = shell::WindowEntry::Needs::Nothing;
+    executor.imageIndex = widgets::icons::ScriptImage;
+    executor.create = [](const shell::OpenRequest& request) -> QWidget* {
+        auto* window = new TfrmScriptExecute;
+        if (request.target)
+            window->openWithTarget(request.text, *request.target);
+        else if (!request.text.isEmpty())
+            window->setScript(request.text);
+        return window;
+    };
+    return {executor};
 }
 
 } // namespace qm::sqltools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
+#include "shell/WindowRegistry.h"
 #include "sqltools/ScriptExecutor.h"
 
 #include <QWidget>
@@ -21,13 +23,6 @@ class SqlTextEdit;
 
 namespace qm::sqltools {
 
-// Where the window connects: database name (server:path or a path), user name and password.
-struct ScriptConnection {
-    QString database;
-    QString user;
-    QString password;
-};
-
 // The script executor: one SQL script in a text control, run against one database statement by
 // statement (each committed by the script engine), every reported error listed under "Resultados".
 // It opens a connection of its own when shown: to the database of the explorer's selected node, then
@@ -42,14 +37,10 @@ public:
     // Opened with a ready script (data export, comparer).
     void setScript(const QString& text);
     // Opened by the comparer: the script and its target, connected at once.
-    void openWithTarget(const QString& text, const ScriptConnection& target);
+    void openWithTarget(const QString& text, const core::ConnectionValues& target);
 
-    // The database of the explorer's selected node, if any; the main window provides it.
-    static void setSelectedDatabaseProvider(std::function<std::optional<ScriptConnection>()> provider);
-    // Message boxes and file choices; tests and the application may put their own in place (an empty
-    // function restores the standard one).
-    static void setMessageDisplay(std::function<void(const QString& text, bool error)> display);
-    static void setFileChooser(std::function<QString(QWidget* parent, bool save)> chooser);
+    // The commands that open the window, for the program's list of windows.
+    static std::vector<shell::WindowEntry> registrations();
 
     ScriptExecutor& executor() { return m_executor; }
     bool errorFlag() const { return m_errorFlag; }
@@ -97,14 +88,14 @@ protected:
 
 private:
     void FormShow();
-    void connectTo(const ScriptConnection& connection);
+    void connectTo(const core::ConnectionValues& connection);
     void sqlExecScriptErrorMessage(const ScriptError& error);
     void updateCommands();
     void cxGrid1DblClick();
     QAction* command(const QString& name, const QString& text, const QKeySequence& shortcut);
 
     ScriptExecutor m_executor;
-    std::optional<ScriptConnection> m_handed;
+    std::optional<core::ConnectionValues> m_handed;
     bool m_errorFlag = false;
     bool m_shown = false;
     bool m_running = false;

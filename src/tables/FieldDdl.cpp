@@ -117,7 +117,7 @@ QString domainInfoText(const DomainInfo& info) {
     QString s;
     if (info.type.isExactNumeric() || info.type.isCharacter())
         s = u' ' + core::columnTypeDeclaration(info.type);
-    else if (info.type.fieldType == 261)
+    else if (info.type.fieldType == fb::FieldType::Blob)
         s = QStringLiteral(" BLOB SUB_TYPE %1 SEGMENT SIZE %2")
                 .arg(info.type.subType)
                 .arg(info.type.segmentLength);

@@ -46,7 +46,8 @@ QString columnDeclaration(const TableField& field, const QString& defaultCharset
     if (!field.domain.isEmpty())
         return name + quoteIdentifier(field.domain);
     QString declaration = name + core::columnTypeDeclaration(field.type);
-    const bool text = field.type.isCharacter() || (field.type.fieldType == 261 && field.type.subType == 1);
+    const bool text = field.type.isCharacter() || (field.type.fieldType == fb::FieldType::Blob &&
+                                                   field.type.subType == fb::BlobSubType::Text);
     if (text && !field.charset.isEmpty() && !defaultCharset.isEmpty() && field.charset != defaultCharset)
         declaration += QStringLiteral(" CHARACTER SET ") + field.charset;
     return declaration;

@@ -149,13 +149,7 @@ QStringList TableMetadata::GetKeyFieldList(const QString& keyType) {
 }
 
 QStringList TableMetadata::names(const QString& sql, const std::vector<fb::Value>& params) {
-    QStringList names;
-    fb::Statement st(transaction());
-    st.prepare(sql);
-    st.execute(params);
-    while (st.fetch())
-        names << text(st, 0);
-    return names;
+    return fb::queryStrings(transaction(), sql, params);
 }
 
 QString TableMetadata::defaultCharset() {

@@ -1,16 +1,16 @@
 #include "tables/TfrmBaseTableWnd.h"
 
-#include "shell/ObjectActions.h"
-
 #include "core/GridDataset.h"
 #include "core/GridSettings.h"
 #include "core/Language.h"
+#include "core/WindowCaptions.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Error.h"
-#include "shell/TfrmPrincipal.h"
+#include "shell/WindowRegistry.h"
 #include "tables/TfrmCampoTabela.h"
 #include "tables/TfrmFieldsPosition.h"
 #include "widgets/Ask.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/DataGrid.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
@@ -30,9 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace qm {
-
-using namespace tables;
+namespace qm::tables {
 
 namespace {
 
@@ -42,11 +40,6 @@ const QStringList Rules = {QStringLiteral("NO ACTION"), QStringLiteral("CASCADE"
 
 // Key grid columns; foreign keys also show the referenced table and fields and the rules.
 enum KeyColumn { KName, KField, KReferTable, KReferField, KOnUpdate, KOnDelete, KIndex };
-
-TfrmBaseTableWnd::DdlRunner& ddlRunner() {
-    static TfrmBaseTableWnd::DdlRunner runner;
-    return runner;
-}
 
 // The grid settings and messages of the main window (the filter row and its hint).
 QTableWidgetItem* readOnlyItem(const QString& text) {
@@ -71,12 +64,8 @@ QString cellText(QTableWidget* grid, int row, int column) {
 
 } // namespace
 
-void TfrmBaseTableWnd::setDdlRunner(DdlRunner runner) {
-    ddlRunner() = std::move(runner);
-}
-
 QString TfrmBaseTableWnd::captionFor(const TItemKind& selected) {
-    return actions::objectWindowCaption(actions::windowTitle(QStringLiteral("Tabela"), Section), selected);
+    return core::objectWindowCaption(core::windowTitle(QStringLiteral("Tabela"), Section), selected);
 }
 
 TfrmBaseTableWnd::TfrmBaseTableWnd(const TItemKind& selected, QWidget* parent)
@@ -85,9 +74,9 @@ TfrmBaseTableWnd::TfrmBaseTableWnd(const TItemKind& selected, QWidget* parent)
     setObjectName(Section);
     setWindowTitle(QStringLiteral("Tabela"));
     buildUi();
-    TranslateForm(this, lang().LanguageFile);
-    if (!lang().isPortuguese())
-        m_countWord = lang().text(QStringLiteral("DEFAULTSTRINGS"), QStringLiteral("countrec"), {});
+    widgets::TranslateForm(this, core::lang().LanguageFile);
+    if (!core::lang().isPortuguese())
+        m_countWord = core::lang().text(QStringLiteral("DEFAULTSTRINGS"), QStringLiteral("countrec"), {});
     if (!m_countWord.isEmpty())
         cxGrid2->setRecordCountWord(m_countWord);
     TabControl->setCurrentIndex(0);
@@ -308,14 +297,12 @@ void TfrmBaseTableWnd::FormShow() {
 }
 
 bool TfrmBaseTableWnd::guarded(const std::function<void()>& read) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    widgets::BusyCursor busy;
     try {
         read();
-        QApplication::restoreOverrideCursor();
         return true;
     } catch (const fb::Error& e) {
-        QApplication::restoreOverrideCursor();
-        Ask::error(this, e.message());
+        widgets::Ask::error(this, e.message());
         return false;
     }
 }
@@ -419,7 +406,7 @@ QStringList TfrmBaseTableWnd::GenerateTableDDL() {
 void TfrmBaseTableWnd::LoadTableData() {
     if (!m_transaction)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    widgets::BusyCursor busy;
     try {
         if (!m_transaction->isActive())
             m_transaction->start();
@@ -432,11 +419,8 @@ void TfrmBaseTableWnd::LoadTableData() {
             cxGrid2->setColumnBold(c, it != m_fields.end() && it->notNull);
         }
     } catch (const fb::Error& e) {
-        QApplication::restoreOverrideCursor();
-        Ask::error(this, e.message());
-        return;
+        widgets::Ask::error(this, e.message());
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmBaseTableWnd::TabControlActiveTabChange() {
@@ -472,10 +456,12 @@ void TfrmBaseTableWnd::updateFieldMenu() {
     const int row = currentFieldRow();
     const QString name = row >= 0 ? m_fields[size_t(row)].name : QString();
     const QList<QAction*> items = SpTBXPopupMenu1->actions();
-    items[1]->setText(lang().text(Section, QStringLiteral("SpTBXItem3"), QStringLiteral("Editar Campo")) +
-                      u' ' + name);
-    items[2]->setText(lang().text(Section, QStringLiteral("SpTBXItem5"), QStringLiteral("Deletar Campo")) +
-                      u' ' + name);
+    items[1]->setText(
+        core::lang().text(Section, QStringLiteral("SpTBXItem3"), QStringLiteral("Editar Campo")) + u' ' +
+        name);
+    items[2]->setText(
+        core::lang().text(Section, QStringLiteral("SpTBXItem5"), QStringLiteral("Deletar Campo")) + u' ' +
+        name);
     items[1]->setEnabled(row >= 0);
     items[2]->setEnabled(row >= 0);
 }
@@ -483,11 +469,7 @@ void TfrmBaseTableWnd::updateFieldMenu() {
 bool TfrmBaseTableWnd::runDdl(const QString& text, const QString& caption) {
     if (text.trimmed().isEmpty())
         return false;
-    if (ddlRunner())
-        return ddlRunner()(text, caption);
-    return ddl::RunDDL(m_selected.DatabaseName, m_selected.UserName, m_selected.Password,
-                       m_selected.ServerName, text, caption,
-                       m_selected.Database ? m_selected.Database->LibraryName() : QString(), true);
+    return ddl::RunDDL(m_selected.connection(), text, caption, true);
 }
 
 void TfrmBaseTableWnd::newField() {
@@ -528,8 +510,8 @@ void TfrmBaseTableWnd::deleteField() {
 }
 
 void TfrmBaseTableWnd::copyFieldList() {
-    const bool comma = Ask::question(this, QStringLiteral("Separar campos por vírgula?"),
-                                     QStringLiteral("Usar separador de campos?"));
+    const bool comma = widgets::Ask::question(this, QStringLiteral("Separar campos por vírgula?"),
+                                              QStringLiteral("Usar separador de campos?"));
     QString text;
     for (size_t i = 0; i < m_fields.size(); ++i)
         text += m_fields[i].name + (comma && i + 1 < m_fields.size() ? QStringLiteral(",") : QString()) +
@@ -670,7 +652,7 @@ void TfrmBaseTableWnd::dropSelectedKey() {
     if (row < 0 || row >= int(m_keys.size()) || (grid == m_newKeyGrid && row == m_newKeyRow))
         return;
     const DropKey drop = dropKey(type, m_table, m_keys[size_t(row)].name);
-    if (!Ask::question(this, drop.question, drop.title))
+    if (!widgets::Ask::question(this, drop.question, drop.title))
         return;
     runDdl(drop.statement, drop.caption);
     cancelNewKey();
@@ -709,27 +691,27 @@ bool TfrmBaseTableWnd::endDataTransaction(bool commit) {
         }
         return true;
     } catch (const fb::Error& e) {
-        Ask::error(this, e.message());
+        widgets::Ask::error(this, e.message());
         return false;
     }
 }
 
 void TfrmBaseTableWnd::commitData() {
-    if (Ask::question(this, QStringLiteral("Deseja gravar a transação atual?"),
-                      QStringLiteral("Gravar transação?")))
+    if (widgets::Ask::question(this, QStringLiteral("Deseja gravar a transação atual?"),
+                               QStringLiteral("Gravar transação?")))
         endDataTransaction(true);
 }
 
 void TfrmBaseTableWnd::rollbackData() {
-    if (Ask::question(this, QStringLiteral("Deseja cancelar a transação atual?"),
-                      QStringLiteral("Cancelar transação?")))
+    if (widgets::Ask::question(this, QStringLiteral("Deseja cancelar a transação atual?"),
+                               QStringLiteral("Cancelar transação?")))
         endDataTransaction(false);
 }
 
 void TfrmBaseTableWnd::closeEvent(QCloseEvent* event) {
     if (hasUnsavedData()) {
         // Commit, roll back, or stay with the window open.
-        if (Ask::question(
+        if (widgets::Ask::question(
                 this,
                 QStringLiteral("A transação desta tabela tem alterações não gravadas. Deseja gravá-las?"),
                 QStringLiteral("Gravar transação?"))) {
@@ -737,8 +719,9 @@ void TfrmBaseTableWnd::closeEvent(QCloseEvent* event) {
                 event->ignore();
                 return;
             }
-        } else if (Ask::question(this, QStringLiteral("Deseja descartar as alterações e fechar a janela?"),
-                                 QStringLiteral("Cancelar transação?"))) {
+        } else if (widgets::Ask::question(this,
+                                          QStringLiteral("Deseja descartar as alterações e fechar a janela?"),
+                                          QStringLiteral("Cancelar transação?"))) {
             endDataTransaction(false);
         } else {
             event->ignore();
@@ -750,9 +733,15 @@ void TfrmBaseTableWnd::closeEvent(QCloseEvent* event) {
 
 // --- opening ----------------------------------------------------------------------------------------
 
-void registerTableOpeners() {
-    TfrmPrincipal::registerObjectWindow(kind::Tabelas, QStringLiteral("Tabela"), Section,
-                                        [](const TItemKind& record) { return new TfrmBaseTableWnd(record); });
+std::vector<shell::WindowEntry> TfrmBaseTableWnd::registrations() {
+    shell::WindowEntry open;
+    open.command = QStringLiteral("Open:") + core::kind::Tabelas;
+    open.scope = shell::WindowScope::Object;
+    open.title = QStringLiteral("Tabela");
+    open.formSection = Section;
+    open.needs = shell::WindowEntry::Needs::Object;
+    open.create = [](const shell::OpenRequest& request) { return new TfrmBaseTableWnd(*request.record); };
+    return {open};
 }
 
-} // namespace qm
+} // namespace qm::tables

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/TItemKind.h"
+#include "core/TItemKind.h"
+#include "shell/WindowRegistry.h"
 #include "tables/TableDdl.h"
 
 #include <QWidget>
@@ -18,16 +19,18 @@ namespace fb {
 class Transaction;
 }
 
-namespace qm {
-class TfrmPrincipal;
-namespace core {
+namespace qm::core {
 class GridDataset;
 class GridEnvironment;
-} // namespace core
-namespace widgets {
+} // namespace qm::core
+namespace qm::widgets {
 class DataGrid;
 class SqlTextEdit;
-} // namespace widgets
+} // namespace qm::widgets
+
+namespace qm::tables {
+
+using core::TItemKind;
 
 // The table window: the fields, keys, data and CREATE TABLE text of one table, read through the
 // explorer's connection of its database in a transaction of its own. Every structure change is a DDL
@@ -42,14 +45,12 @@ public:
     // "Tabela: [name] : connection (location)", the title translated.
     static QString captionFor(const TItemKind& selected);
 
-    // Runs a DDL text with a caption suffix; true when the user committed. RunDDL by default; tests
-    // put their own runner here.
-    using DdlRunner = std::function<bool(const QString& text, const QString& caption)>;
-    static void setDdlRunner(DdlRunner runner);
+    // The commands that open the window, for the program's list of windows.
+    static std::vector<shell::WindowEntry> registrations();
 
     const QString& tableName() const { return m_table; }
-    const std::vector<tables::TableField>& fields() const { return m_fields; }
-    const std::vector<tables::TableKey>& keys() const { return m_keys; }
+    const std::vector<TableField>& fields() const { return m_fields; }
+    const std::vector<TableKey>& keys() const { return m_keys; }
     const QString& pendingStatement() const { return m_pending; }
     const QString& pendingCaption() const { return m_pendingCaption; }
     // Whether the data transaction holds changes not yet committed.
@@ -112,19 +113,19 @@ private:
     QTableWidget* activeKeyGrid() const;
     int currentFieldRow() const;
     // The field editor for a new column (no field) or for the given one; runs what it returns.
-    void runFieldEditor(const tables::TableField* field);
+    void runFieldEditor(const TableField* field);
     bool runDdl(const QString& text, const QString& caption);
     // Runs a read; a server error is shown and false returned.
     bool guarded(const std::function<void()>& read);
-    tables::TableMetadata metadata();
+    TableMetadata metadata();
     bool endDataTransaction(bool commit);
 
     TItemKind m_selected;
     QString m_table;
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<core::GridDataset> m_dataset;
-    std::vector<tables::TableField> m_fields;
-    std::vector<tables::TableKey> m_keys;
+    std::vector<TableField> m_fields;
+    std::vector<TableKey> m_keys;
     QStringList m_primaryKeyFields;
     QStringList m_foreignKeyFields;
     QStringList m_tableNames;
@@ -139,7 +140,4 @@ private:
     bool m_dataChanged = false;
 };
 
-// Registers the table window for "Open:Tabelas" (double-click or Enter on a table's node).
-void registerTableOpeners();
-
-} // namespace qm
+} // namespace qm::tables

@@ -18,9 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace qm {
-
-using namespace tables;
+namespace qm::tables {
 
 namespace {
 
@@ -54,7 +52,7 @@ TfrmCampoTabela::TfrmCampoTabela(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCampoTabela"));
     setWindowTitle(QStringLiteral("Campo de Tabela"));
     buildUi();
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 void TfrmCampoTabela::buildUi() {
@@ -272,7 +270,7 @@ void TfrmCampoTabela::Prepare(TableMetadata& metadata) {
         spcbDomains->addItems(metadata.domainNames());
         spEditarDom->setVisible(false);
         setWindowTitle(
-            lang().text(Section, QStringLiteral("Caption1"), QStringLiteral("Adicionando Novo Campo")));
+            core::lang().text(Section, QStringLiteral("Caption1"), QStringLiteral("Adicionando Novo Campo")));
     } else {
         spcbDomains->addItem(m_field.fieldSource.trimmed());
         spcbDomains->setCurrentIndex(0);
@@ -283,8 +281,9 @@ void TfrmCampoTabela::Prepare(TableMetadata& metadata) {
         spchkNulo->setChecked(m_field.notNull);
         spchkNulo->setVisible(false);
         spchkChave->setVisible(false);
-        setWindowTitle(lang().text(Section, QStringLiteral("Caption2"), QStringLiteral("Editar Campo")) +
-                       u' ' + m_oldName);
+        setWindowTitle(
+            core::lang().text(Section, QStringLiteral("Caption2"), QStringLiteral("Editar Campo")) + u' ' +
+            m_oldName);
         fillDomainInfo(m_field.fieldSource.trimmed());
     }
     cbTipoCampoChange();
@@ -421,4 +420,4 @@ void TfrmCampoTabela::okClick() {
     accept();
 }
 
-} // namespace qm
+} // namespace qm::tables

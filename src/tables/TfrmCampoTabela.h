@@ -15,10 +15,11 @@ class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 
-namespace qm {
-namespace widgets {
+namespace qm::widgets {
 class SqlTextEdit;
 }
+
+namespace qm::tables {
 
 // The field editor: composes the ALTER TABLE ... ADD of a new column (with an optional auto-increment
 // scheme), or renames a column. It runs nothing; the table window runs resultText().
@@ -98,4 +99,4 @@ private:
     QString m_result;
 };
 
-} // namespace qm
+} // namespace qm::tables

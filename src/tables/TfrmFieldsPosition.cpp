@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qm {
+namespace qm::tables {
 
 TfrmFieldsPosition::TfrmFieldsPosition(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFieldsPosition"));
@@ -40,7 +40,7 @@ TfrmFieldsPosition::TfrmFieldsPosition(QWidget* parent) : QDialog(parent) {
     connect(btnMoveDown, &QPushButton::clicked, this, &TfrmFieldsPosition::moveDown);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    TranslateForm(this, lang().LanguageFile);
+    widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 
 void TfrmFieldsPosition::setFields(const std::vector<tables::TableField>& fields) {
@@ -96,4 +96,4 @@ bool TfrmFieldsPosition::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace qm
+} // namespace qm::tables

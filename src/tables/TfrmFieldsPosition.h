@@ -7,7 +7,7 @@
 class QTreeWidget;
 class QPushButton;
 
-namespace qm {
+namespace qm::tables {
 
 // The field order dialog: the table's columns in position order, moved with the arrow buttons or by
 // dragging one row onto another (the two swap). Each row keeps its first "#".
@@ -34,4 +34,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-} // namespace qm
+} // namespace qm::tables

@@ -1,10 +1,11 @@
 #include "widgets/Ask.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
-namespace qm::Ask {
+namespace qm::widgets::Ask {
 
 namespace {
 
@@ -12,6 +13,12 @@ Handler& handler() {
     static Handler h;
     return h;
 }
+
+// The arrow while a box or dialog waits for the user, whatever wait cursor the caller holds.
+struct ArrowWhileAsking {
+    ArrowWhileAsking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~ArrowWhileAsking() { QApplication::restoreOverrideCursor(); }
+};
 
 QMessageBox::Icon boxIcon(Icon icon) {
     switch (icon) {
@@ -32,6 +39,7 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
     Request r{kind, {}, title, Icon::Information, filter, directory, defaultSuffix};
     if (handler())
         return handler()(r).file;
+    ArrowWhileAsking arrow;
     QFileDialog dialog(parent, title, directory, qtFilter(filter));
     dialog.setAcceptMode(kind == Kind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == Kind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -55,6 +63,7 @@ void message(QWidget* parent, const QString& text, const QString& title, Icon ic
         handler()({Kind::Message, text, title, icon, {}, {}, {}});
         return;
     }
+    ArrowWhileAsking arrow;
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -66,6 +75,7 @@ void error(QWidget* parent, const QString& text, const QString& title) {
 bool question(QWidget* parent, const QString& text, const QString& title, Icon icon) {
     if (handler())
         return handler()({Kind::Question, text, title, icon, {}, {}, {}}).yes;
+    ArrowWhileAsking arrow;
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -96,4 +106,4 @@ QString qtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-} // namespace qm::Ask
+} // namespace qm::widgets::Ask

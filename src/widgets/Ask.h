@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace qm {
+namespace qm::widgets {
 
 // Every message box, question and file dialog of the program goes through Ask. Tests install a
 // handler that answers instead of a modal box (and sees what would have been asked).
@@ -47,4 +47,4 @@ QString saveFile(QWidget* parent, const QString& title, const QString& filter, c
 QString qtFilter(const QString& filter);
 
 } // namespace Ask
-} // namespace qm
+} // namespace qm::widgets

@@ -1,25 +1,27 @@
 #include "widgets/DataGrid.h"
 
 #include "core/GridExport.h"
+#include "core/ProgramGridEnvironment.h"
 #include "fb/Error.h"
+#include "widgets/Ask.h"
 #include "widgets/DataGridBand.h"
 #include "widgets/DataGridChart.h"
 #include "widgets/DataGridXlsx.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -74,34 +76,27 @@ public:
 const QString ChartNeedsGroup =
     QStringLiteral("É necessário existir pelo menos um nível de agrupamento de dados!");
 
-DataGrid::Defaults& defaults() {
-    static DataGrid::Defaults d;
-    return d;
+// "Planilha do Excel (*.xlsx)" as Ask's "description|mask" filter.
+QString askFilter(const QString& qtFilter) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(([^)]*)\\)")).match(qtFilter);
+    return qtFilter + u'|' + (m.hasMatch() ? m.captured(1) : QStringLiteral("*"));
 }
 
 } // namespace
 
-void DataGrid::setDefaults(Defaults d) {
-    defaults() = std::move(d);
+QString DataGrid::askSaveFileName(const QString& title, const QString& filter, const QString& suffix) {
+    return Ask::saveFile(this, title, askFilter(filter), {}, suffix);
 }
 
-DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
-    askSaveFileName = [this](const QString& title, const QString& filter, const QString& suffix) {
-        QFileDialog dialog(this, title, QString(), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(suffix);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
-    showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
-    showError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
-    const Defaults& d = defaults();
-    if (d.askSaveFileName)
-        askSaveFileName = d.askSaveFileName;
-    if (d.showMessage)
-        showMessage = d.showMessage;
-    if (d.showError)
-        showError = d.showError;
-    m_environment = d.environment;
+void DataGrid::showMessage(const QString& text) {
+    Ask::message(this, text, QApplication::applicationDisplayName());
+}
+
+void DataGrid::showError(const QString& text) {
+    Ask::error(this, text);
+}
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::programGridEnvironment()) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

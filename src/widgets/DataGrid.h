@@ -41,7 +41,8 @@ public:
 
     void setDataset(core::GridDataset* dataset);
     core::GridDataset* dataset() const { return m_dataset; }
-    // Settings and messages: the filter row is shown per FILTRA_RAPIDA, with message 4 as its hint.
+    // Settings and messages: the filter row is shown per FILTRA_RAPIDA, with message 4 as its hint. The
+    // program's own ("Config.ini" and the messages file) unless a test hands another.
     void setEnvironment(const core::GridEnvironment* environment);
     void setReportCaption(const QString& caption) { m_caption = caption; }
     const QString& reportCaption() const { return m_caption; }
@@ -50,22 +51,10 @@ public:
     // Headers of NOT NULL columns are bold.
     void setColumnBold(int column, bool bold);
 
-    // What every new grid starts with: the program routes the grid's questions, messages and settings
-    // here once; functions left empty keep the standard dialogs.
-    struct Defaults {
-        std::function<QString(const QString& title, const QString& filter, const QString& suffix)>
-            askSaveFileName;
-        std::function<void(const QString& text)> showMessage;
-        std::function<void(const QString& text)> showError;
-        const core::GridEnvironment* environment = nullptr;
-    };
-    static void setDefaults(Defaults defaults);
-
-    // Questions the grid asks; tests and windows may replace them.
-    std::function<QString(const QString& title, const QString& filter, const QString& suffix)>
-        askSaveFileName;
-    std::function<void(const QString& text)> showMessage;
-    std::function<void(const QString& text)> showError;
+    // The grid's questions and messages, through Ask. The filter is Qt's ("Arquivo XML (*.xml)").
+    QString askSaveFileName(const QString& title, const QString& filter, const QString& suffix);
+    void showMessage(const QString& text);
+    void showError(const QString& text);
 
     // Loads every row (the grid leaves grid mode), with a progress dialog that can cancel; true when
     // all rows are loaded.

@@ -7,7 +7,7 @@ static void initQuillmarshResources() {
     Q_INIT_RESOURCE(quillmarsh);
 }
 
-namespace qm::icons {
+namespace qm::widgets::icons {
 
 void initResources() {
     static bool done = false;
@@ -37,4 +37,4 @@ QIcon node(int index) {
     return named(QLatin1String(files[index]));
 }
 
-} // namespace qm::icons
+} // namespace qm::widgets::icons

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-namespace qm::icons {
+namespace qm::widgets::icons {
 
 // Makes the program's compiled-in resources (icons, splash picture) available; call once in main()
 // and in tests, as the resources live in a static library.
@@ -20,4 +20,4 @@ QIcon node(int index);
 // A tool icon by its file name without extension ("db-connect").
 QIcon named(const QString& name);
 
-} // namespace qm::icons
+} // namespace qm::widgets::icons

@@ -9,7 +9,7 @@
 #include <array>
 #include <stdexcept>
 
-namespace qm {
+namespace qm::widgets {
 
 namespace {
 
@@ -97,4 +97,4 @@ void TFormSplash::mouseMoveEvent(QMouseEvent* event) {
         move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
-} // namespace qm
+} // namespace qm::widgets

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace qm {
+namespace qm::widgets {
 
 // The splash window: a borderless, stay-on-top picture with per-pixel alpha that fades in, waits two
 // seconds and closes. Any point of it drags it.
@@ -32,4 +32,4 @@ private:
     QPoint m_dragOffset;
 };
 
-} // namespace qm
+} // namespace qm::widgets

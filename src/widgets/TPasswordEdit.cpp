@@ -2,7 +2,7 @@
 
 #include <QFontDatabase>
 
-namespace qm {
+namespace qm::widgets {
 
 TPasswordEdit::TPasswordEdit(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);
@@ -17,4 +17,4 @@ TPasswordEdit::TPasswordEdit(QWidget* parent) : QLineEdit(parent) {
     }
 }
 
-} // namespace qm
+} // namespace qm::widgets

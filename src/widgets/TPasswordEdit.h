@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-namespace qm {
+namespace qm::widgets {
 
 // A single-line edit whose typed characters are masked. It takes the first installed of the fonts
 // "Tahoma", "Arial" and "MS Sans Serif" (and keeps the default font when none is).
@@ -12,4 +12,4 @@ public:
     explicit TPasswordEdit(QWidget* parent = nullptr);
 };
 
-} // namespace qm
+} // namespace qm::widgets

@@ -1,6 +1,6 @@
 #include "widgets/TWBButton.h"
 
-namespace qm {
+namespace qm::widgets {
 
 TWBButton::TWBButton(const QIcon& icon, const QString& caption, QWidget* form, int32_t databaseId, int tag,
                      QObject* parent)
@@ -30,4 +30,4 @@ QAction* makeWindowBarSeparator(int32_t databaseId, QObject* parent) {
     return s;
 }
 
-} // namespace qm
+} // namespace qm::widgets

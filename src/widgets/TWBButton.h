@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
-namespace qm {
+namespace qm::widgets {
 
 // A button of the window bar: stands for one child window (Form) of one database (DatabaseId); its tag
 // is the window's handle, by which the window finds its own button. It is a check item of an
@@ -36,4 +36,4 @@ private:
 int windowBarTag(const QAction* item);
 QAction* makeWindowBarSeparator(int32_t databaseId, QObject* parent);
 
-} // namespace qm
+} // namespace qm::widgets

@@ -15,7 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-namespace qm {
+namespace qm::widgets {
 
 namespace {
 
@@ -52,7 +52,7 @@ bool isTabPage(QWidget* w) {
            qobject_cast<QTabWidget*>(stack->parentWidget())->indexOf(w) >= 0;
 }
 
-void translateOne(QObject* o, const IniFile& ini, const QString& section) {
+void translateOne(QObject* o, const core::IniFile& ini, const QString& section) {
     const QString name = o->objectName();
     if (name.isEmpty())
         return;
@@ -111,12 +111,12 @@ QString formSection(const QWidget* window) {
 }
 
 void TranslateForm(QWidget* window, const QString& languageFile) {
-    if (!window || languageFile == LanguageState::Portuguese)
+    if (!window || languageFile == core::LanguageState::Portuguese)
         return;
     // The open language file of the run serves when it is the one asked for.
-    std::shared_ptr<IniFile> ini = lang().LanguageIni;
+    std::shared_ptr<core::IniFile> ini = core::lang().LanguageIni;
     if (!ini || ini->path() != languageFile)
-        ini = std::make_shared<IniFile>(languageFile);
+        ini = std::make_shared<core::IniFile>(languageFile);
     window->setUpdatesEnabled(false);
     const QString section = formSection(window);
     window->setWindowTitle(ini->value(section, QStringLiteral("Caption")));
@@ -136,4 +136,4 @@ void ApplyGridLook(QWidget* window, const QString& skinName) {
     }
 }
 
-} // namespace qm
+} // namespace qm::widgets

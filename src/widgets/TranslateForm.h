@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace qm {
+namespace qm::widgets {
 
 // Re-labels a window from a language file: the window caption from key "Caption" of the section named
 // after the window's object name up to its first "_", every named control from the key of its object
@@ -23,4 +23,4 @@ QString formSection(const QWidget* window);
 // the skin is exactly "Normal"; property "skinName" holds the skin.
 void ApplyGridLook(QWidget* window, const QString& skinName);
 
-} // namespace qm
+} // namespace qm::widgets

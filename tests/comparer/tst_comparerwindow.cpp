@@ -18,7 +18,7 @@ namespace {
 
 TItemKind recordOf(const QString& path, const QString& name) {
     TItemKind r;
-    r.Kind = kind::Banco;
+    r.Kind = core::kind::Banco;
     r.ConnectionName = name;
     r.DatabaseName = path;
     r.UserName = QStringLiteral("SYSDBA");
@@ -39,16 +39,15 @@ class tst_ComparerWindow : public QObject {
 
     std::unique_ptr<TestDb> m_master;
     std::unique_ptr<TestDb> m_target;
-    QList<Ask::Request> m_asked;
+    QList<widgets::Ask::Request> m_asked;
 
     // A window over the two test databases whose hand-over is recorded.
     void prepare(TfrmDatabaseComp& w, HandedOver& handed) {
-        w.setHandOver(
-            [&handed](const QString& script, const QString& database, const QString&, const QString&) {
-                handed.called = true;
-                handed.script = script;
-                handed.database = database;
-            });
+        w.setHandOver([&handed](const QString& script, const core::ConnectionValues& target) {
+            handed.called = true;
+            handed.script = script;
+            handed.database = target.location();
+        });
         w.setSource(recordOf(m_master->path(), QStringLiteral("master")));
         w.setTarget(recordOf(m_target->path(), QStringLiteral("target")));
     }
@@ -61,13 +60,13 @@ private slots:
         m_master->detach();
         m_target = std::make_unique<TestDb>(QStringLiteral("target.fdb"));
         m_target->detach();
-        Ask::setHandler([this](const Ask::Request& r) {
+        widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
             m_asked << r;
-            return Ask::Answer{};
+            return widgets::Ask::Answer{};
         });
     }
     void init() { m_asked.clear(); }
-    void cleanupTestCase() { Ask::setHandler({}); }
+    void cleanupTestCase() { widgets::Ask::setHandler({}); }
 
     void openingState() {
         TfrmDatabaseComp w;
@@ -158,10 +157,9 @@ private slots:
         HandedOver handed;
         prepare(w, handed);
         std::unique_ptr<sqltools::TfrmScriptExecute> executor;
-        w.setHandOver([&](const QString& script, const QString& database, const QString& user,
-                          const QString& password) {
+        w.setHandOver([&](const QString& script, const core::ConnectionValues& target) {
             executor = std::make_unique<sqltools::TfrmScriptExecute>();
-            executor->openWithTarget(script, {database, user, password});
+            executor->openWithTarget(script, target);
             handed.script = script;
         });
         w.show();
@@ -184,8 +182,8 @@ private slots:
         w.SpTBXItem1Click();
         QTRY_VERIFY_WITH_TIMEOUT(!w.isRunning(), 60000);
         QTRY_VERIFY(!m_asked.isEmpty());
-        QCOMPARE(m_asked[0].kind, Ask::Kind::Message);
-        QCOMPARE(m_asked[0].icon, Ask::Icon::Error);
+        QCOMPARE(m_asked[0].kind, widgets::Ask::Kind::Message);
+        QCOMPARE(m_asked[0].icon, widgets::Ask::Icon::Error);
         QVERIFY(w.synSQL->toPlainText().contains(QStringLiteral("Erro: ") + m_asked[0].text));
         // The comparison goes on with what was read.
         QVERIFY(handed.called);

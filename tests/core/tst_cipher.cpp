@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-using namespace qm::cipher;
+using namespace qm::core::cipher;
 
 class TestCipher : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-using qm::IniFile;
+using qm::core::IniFile;
 
 class TestIniFile : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QTest>
 
 using qm::ddl::DdlRun;
-using qm::ddl::DdlTarget;
+using DdlTarget = qm::core::ConnectionValues;
 
 class TestDdlRun : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Statement.h"
 #include "support/TestDb.h"
+#include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 
 #include <QApplication>
@@ -138,14 +139,17 @@ void TestFrmExecuteScript::escapeRollsBack() {
 void TestFrmExecuteScript::unreachableDatabaseShowsTheError() {
     auto dir = qm::test::makeTempDir();
     QStringList shownErrors;
-    qm::ddl::setRunDdlErrorDisplay([&](const QString& message) { shownErrors << message; });
+    qm::widgets::Ask::setHandler([&](const qm::widgets::Ask::Request& r) {
+        shownErrors << r.text;
+        return qm::widgets::Ask::Answer{};
+    });
     bool dialogShown = false;
     auto watcher = whenShown([&](QDialog* dialog) {
         dialogShown = true;
         dialog->reject();
     });
     QVERIFY(!RunDDL(dir->filePath("missing.fdb"), "SYSDBA", "", "", "DROP TABLE A;", "x", "", true));
-    qm::ddl::setRunDdlErrorDisplay(nullptr);
+    qm::widgets::Ask::setHandler({});
     QTest::qWait(60);
     QVERIFY(!dialogShown);
     QCOMPARE(shownErrors.size(), 1);

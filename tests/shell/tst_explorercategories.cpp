@@ -1,3 +1,4 @@
+#include "core/ConnectionValues.h"
 #include "fb/Error.h"
 #include "shell/ExplorerCategories.h"
 
@@ -6,6 +7,8 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::shell;
+using qm::core::objectKinds;
 
 namespace {
 
@@ -28,7 +31,7 @@ const QStringList Fixture = {
 
 QStringList namesOf(const std::vector<CategoryContents>& all, const QString& kind) {
     for (const CategoryContents& c : all)
-        if (c.category->kind == kind)
+        if (c.category->text == kind)
             return c.names;
     return {QStringLiteral("<no category>")};
 }
@@ -40,11 +43,11 @@ class TestExplorerCategories : public QObject {
 private slots:
     void tenCategoriesInOrder() {
         QStringList kinds;
-        for (const ExplorerCategory& c : explorerCategories())
-            kinds << c.kind;
+        for (const core::ObjectKind& c : objectKinds())
+            kinds << c.text;
         QCOMPARE(kinds, QStringList({"Domínios", "Tabelas", "Visões", "Procedimentos", "Automatismos",
                                      "Geradores", "UDFs", "Perfis", "Índices", "Exceções"}));
-        QCOMPARE(explorerCategories()[0].nodesKey, QStringLiteral("Dominios"));
+        QCOMPARE(objectKinds()[0].nodesKey, QStringLiteral("Dominios"));
         QCOMPARE(previewCategories().size(), size_t(9));
         QCOMPARE(previewCategories()[5].query,
                  QStringLiteral(" SELECT TRIM(RDB$FUNCTION_NAME) AS RDB$FUNCTION_NAME FROM RDB$FUNCTIONS"));
@@ -56,7 +59,7 @@ private slots:
     void everyObjectKind() {
         test::TestDb db;
         db.exec(Fixture);
-        const auto all = readCategories(db.attachment(), explorerCategories());
+        const auto all = readCategories(db.attachment(), objectKinds());
         QCOMPARE(all.size(), size_t(10));
         // Domains made by the server for columns are named RDB$... and left out.
         QCOMPARE(namesOf(all, "Domínios"), QStringList({"D_CODIGO", "D_NOME"}));
@@ -82,17 +85,19 @@ private slots:
     // role RDB$ADMIN of newer servers are not listed.
     void emptyDatabase() {
         test::TestDb db;
-        const auto all = readCategories(db.attachment(), explorerCategories());
+        const auto all = readCategories(db.attachment(), objectKinds());
         for (const CategoryContents& c : all)
-            QVERIFY2(c.names.isEmpty(), qPrintable(c.category->kind + ": " + c.names.join(',')));
+            QVERIFY2(c.names.isEmpty(), qPrintable(c.category->text + ": " + c.names.join(',')));
     }
 
     void openListingErrors() {
-        QVERIFY_THROWS_EXCEPTION(fb::Error, openListingConnection(QStringLiteral("/nonexistent/x.fdb"), {},
-                                                                  QStringLiteral("SYSDBA"), {}, {}));
-        QVERIFY_THROWS_EXCEPTION(fb::Error, openListingConnection(QStringLiteral("/tmp/x.fdb"), {},
-                                                                  QStringLiteral("SYSDBA"), {},
-                                                                  QStringLiteral("libnothere.so")));
+        auto attach = [](const QString& path, const QString& library) {
+            return fb::Attachment::attach(
+                core::ConnectionValues{path, {}, QStringLiteral("SYSDBA"), {}, library, {}}.connectParams());
+        };
+        QVERIFY_THROWS_EXCEPTION(fb::Error, attach(QStringLiteral("/nonexistent/x.fdb"), {}));
+        QVERIFY_THROWS_EXCEPTION(fb::Error,
+                                 attach(QStringLiteral("/tmp/x.fdb"), QStringLiteral("libnothere.so")));
     }
 };
 

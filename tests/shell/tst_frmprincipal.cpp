@@ -4,6 +4,7 @@
 #include "shell/DemoDatabase.h"
 #include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
+#include "shell/WindowRegistry.h"
 #include "widgets/Ask.h"
 #include "widgets/TWBButton.h"
 
@@ -23,17 +24,18 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::shell;
 
 namespace {
 
 // Answers the program's questions and records what was asked.
 struct Answers {
-    QList<Ask::Request> asked;
+    QList<widgets::Ask::Request> asked;
     QList<bool> yes; // answers to questions, in order (Yes when exhausted)
     void install() {
-        Ask::setHandler([this](const Ask::Request& r) {
+        widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
             asked << r;
-            Ask::Answer a;
+            widgets::Ask::Answer a;
             a.yes = yes.isEmpty() ? true : yes.takeFirst();
             return a;
         });
@@ -63,13 +65,14 @@ class TestFrmPrincipal : public QObject {
         // "B<tag>" for a button (its window handle), "S<database id>" for a separator.
         QStringList out;
         for (QAction* a : m_main->windowBar()->actions())
-            out << (a->isSeparator() ? QStringLiteral("S%1") : QStringLiteral("B%1")).arg(windowBarTag(a));
+            out << (a->isSeparator() ? QStringLiteral("S%1") : QStringLiteral("B%1"))
+                       .arg(widgets::windowBarTag(a));
         return out;
     }
     int checkedHandle() {
         for (QAction* a : m_main->windowBar()->actions())
             if (a->isChecked())
-                return windowBarTag(a);
+                return widgets::windowBarTag(a);
         return 0;
     }
     QWidget* openWindow(const QString& caption, int32_t dbId) {
@@ -99,8 +102,8 @@ private slots:
     }
     void init() {
         m_home = test::makeTempDir();
-        home::setHome(m_home->path());
-        home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
+        core::home::setHome(m_home->path());
+        core::home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
         m_answers = Answers();
         m_answers.install();
         m_main = std::make_unique<TfrmPrincipal>(1046);
@@ -110,7 +113,7 @@ private slots:
     void cleanup() {
         m_main->Closing = true; // no exit question while tearing down
         m_main.reset();
-        Ask::setHandler({});
+        widgets::Ask::setHandler({});
     }
 
     void layoutAndCaption() {
@@ -163,8 +166,13 @@ private slots:
         QFETCH(QString, node);
         QFETCH(QStringList, enabled);
         QFETCH(QStringList, disabled);
-        for (const char* c : {"SQLEditor", "New:Tabelas", "GrantManager"})
-            TfrmPrincipal::registerOpener(QLatin1String(c), [](TfrmPrincipal&, const TItemKind*) {});
+        for (const char* c : {"SQLEditor", "New:Tabelas", "GrantManager"}) {
+            WindowEntry entry;
+            entry.command = QLatin1String(c);
+            entry.scope = WindowScope::Dialog;
+            entry.create = [](const OpenRequest&) -> QWidget* { return nullptr; };
+            WindowRegistry::add(entry);
+        }
         TExplorerNode* db = addDatabase(QStringLiteral("A"), m_dbA->path());
         if (node != QStringLiteral("none") && node != QStringLiteral("db"))
             connect(db);
@@ -225,7 +233,7 @@ private slots:
         QCOMPARE(bad->childCount(), 0);
         QCOMPARE(m_answers.asked.size(), 1);
         QCOMPARE(m_answers.asked[0].title, QStringLiteral("Erro"));
-        QCOMPARE(m_answers.asked[0].icon, Ask::Icon::Error);
+        QCOMPARE(m_answers.asked[0].icon, widgets::Ask::Icon::Error);
         QVERIFY2(m_answers.asked[0].text.contains(QStringLiteral("missing.fdb")),
                  qPrintable(m_answers.asked[0].text));
         QVERIFY(act("tbxMnuConnect")->isEnabled());
@@ -396,7 +404,7 @@ private slots:
         m_main->UnregisterDatabase();
         QCOMPARE(m_main->tree()->topLevelItemCount(), 1);
         QTRY_VERIFY(m_main->childWindows().isEmpty());
-        IniFile file(home::databasesPath());
+        core::IniFile file(core::home::databasesPath());
         QCOMPARE(file.sections(), QStringList({QStringLiteral("B")}));
     }
 
@@ -413,7 +421,7 @@ private slots:
         m_answers.yes = {true};
         QVERIFY(m_main->close());
         QVERIFY(m_main->Closing);
-        QCOMPARE(IniFile(home::databasesPath()).sections(), QStringList({QStringLiteral("A")}));
+        QCOMPARE(core::IniFile(core::home::databasesPath()).sections(), QStringList({QStringLiteral("A")}));
     }
 
     void commandLine_data() {
@@ -447,7 +455,7 @@ private slots:
 
     // A newcomer's first start shows a sample database that connects with a double-click.
     void newcomerSampleDatabase() {
-        QCOMPARE(demo::ensureDemoDatabase(home::homeDir(), home::databasesPath()), QString());
+        QCOMPARE(demo::ensureDemoDatabase(core::home::homeDir(), core::home::databasesPath()), QString());
         m_main->LoadRegisteredDatabases();
         QCOMPARE(m_main->tree()->topLevelItemCount(), 1);
         QTreeWidgetItem* node = m_main->tree()->topLevelItem(0);
@@ -465,25 +473,26 @@ private slots:
         }
         m_main->DisconnectDatabase();
         // Once registrations exist (even none left), no sample is made again.
-        QVERIFY(QFile::remove(home::databasesPath()) &&
-                QFile(home::databasesPath()).open(QIODevice::WriteOnly));
-        QCOMPARE(demo::ensureDemoDatabase(home::homeDir(), home::databasesPath()), QString());
-        QCOMPARE(IniFile(home::databasesPath()).sections().size(), 0);
+        QVERIFY(QFile::remove(core::home::databasesPath()) &&
+                QFile(core::home::databasesPath()).open(QIODevice::WriteOnly));
+        QCOMPARE(demo::ensureDemoDatabase(core::home::homeDir(), core::home::databasesPath()), QString());
+        QCOMPARE(core::IniFile(core::home::databasesPath()).sections().size(), 0);
     }
 
     void damagedRegistrationsAreKeptAndReported() {
-        QFile f(home::databasesPath());
+        QFile f(core::home::databasesPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("\x00\x01binary\x02", 9));
         f.close();
         m_main->LoadRegisteredDatabases();
         QCOMPARE(m_main->tree()->topLevelItemCount(), 0);
         QCOMPARE(m_answers.asked.size(), 1);
-        QCOMPARE(m_answers.asked[0].icon, Ask::Icon::Warning);
+        QCOMPARE(m_answers.asked[0].icon, widgets::Ask::Icon::Warning);
         QVERIFY(m_answers.asked[0].text.contains(QStringLiteral(".damaged-")));
         addDatabase(QStringLiteral("Nova"), m_dbA->path());
         QVERIFY(m_main->SaveRegisteredDatabases());
-        QCOMPARE(IniFile(home::databasesPath()).sections(), QStringList({QStringLiteral("Nova")}));
+        QCOMPARE(core::IniFile(core::home::databasesPath()).sections(),
+                 QStringList({QStringLiteral("Nova")}));
         QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("databases.qmrx.damaged-*")}).size(), 1);
     }
 
@@ -511,7 +520,7 @@ private slots:
         m_main->Closing = true;
         m_main.reset();
         m_home = test::makeTempDir();
-        home::setHome(m_home->path());
+        core::home::setHome(m_home->path());
         m_main = std::make_unique<TfrmPrincipal>(1033);
         QCOMPARE(act("tbxMnuConnect")->text(), QStringLiteral("Connect Database"));
         QCOMPARE(act("TBXItem3")->toolTip(), QStringLiteral("Connect the selected database"));

@@ -16,13 +16,14 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::shell;
 
 class TestFrmRegistrarBase : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<test::TestDb> m_db;
     std::unique_ptr<TfrmPrincipal> m_main;
-    QList<Ask::Request> m_asked;
+    QList<widgets::Ask::Request> m_asked;
     QString m_chosenFile;
 
     template <typename T = QLineEdit> T* field(QWidget* d, const char* name) {
@@ -43,25 +44,25 @@ private slots:
     }
     void init() {
         m_home = test::makeTempDir();
-        home::setHome(m_home->path());
-        home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
+        core::home::setHome(m_home->path());
+        core::home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
         m_asked.clear();
-        Ask::setHandler([this](const Ask::Request& r) {
+        widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
             m_asked << r;
-            return Ask::Answer{true, m_chosenFile};
+            return widgets::Ask::Answer{true, m_chosenFile};
         });
         m_main = std::make_unique<TfrmPrincipal>(1046);
     }
     void cleanup() {
         m_main->Closing = true;
         m_main.reset();
-        Ask::setHandler({});
+        widgets::Ask::setHandler({});
     }
 
     void layoutAndDefaults() {
         TfrmRegistrarBase d(m_main.get());
         QCOMPARE(d.windowTitle(), QStringLiteral("Registrar nova base de dados"));
-        QVERIFY(qobject_cast<TPasswordEdit*>(field(&d, "edtPass")));
+        QVERIFY(qobject_cast<widgets::TPasswordEdit*>(field(&d, "edtPass")));
         QCOMPARE(field(&d, "edtPass")->echoMode(), QLineEdit::Password);
         QVERIFY(field(&d, "edtDLL")->isReadOnly());
         QCOMPARE(field(&d, "edtDLL")->text(), RegisteredDatabases::defaultLibrary());
@@ -96,7 +97,7 @@ private slots:
         d.show();
         m_chosenFile = QStringLiteral("/srv/VENDAS.FDB");
         field<QToolButton>(&d, "btnDBName")->click();
-        QCOMPARE(m_asked.last().kind, Ask::Kind::OpenFile);
+        QCOMPARE(m_asked.last().kind, widgets::Ask::Kind::OpenFile);
         QCOMPARE(m_asked.last().title, QStringLiteral("Abrir arquivo"));
         QCOMPARE(field(&d, "edtDBName")->text(), QStringLiteral("/srv/VENDAS.FDB"));
         QCOMPARE(field(&d, "edtConectionName")->text(), QStringLiteral("VENDAS"));
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(r.ServerVersion, QStringLiteral("Firebird_2_5"));
         QCOMPARE(r.Database->DatabaseName(), m_db->path());
         QVERIFY(!r.Database->connected());
-        IniFile file(home::databasesPath());
+        core::IniFile file(core::home::databasesPath());
         QCOMPARE(file.sections(), QStringList({QStringLiteral("Vendas")}));
         QCOMPARE(file.value("Vendas", "FBVersion"), QStringLiteral("Firebird_2_5"));
     }
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(m_asked[0].text.contains(QStringLiteral("Já existe uma base de dados registrada")));
         QCOMPARE(m_main->tree()->topLevelItemCount(), 1);
-        QVERIFY(!QFile::exists(home::databasesPath()));
+        QVERIFY(!QFile::exists(core::home::databasesPath()));
         QVERIFY(d.result() != QDialog::Accepted);
     }
 
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(m_asked[0].title, QStringLiteral("Erro"));
         QVERIFY2(m_asked[0].text.contains(expected), qPrintable(m_asked[0].text));
         QCOMPARE(m_main->tree()->topLevelItemCount(), 0);
-        QVERIFY(!QFile::exists(home::databasesPath()));
+        QVERIFY(!QFile::exists(core::home::databasesPath()));
     }
 
     // Over the local server: the database name is server ":" path, and a wrong password is refused.

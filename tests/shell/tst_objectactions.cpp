@@ -1,9 +1,11 @@
+#include "app/ProgramWindows.h"
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/WindowCaptions.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
-#include "sqltools/TfrmPrompt.h"
+#include "shell/WindowRegistry.h"
 #include "sqltools/TfrmSQLEditor.h"
 #include "sqltools/TfrmScriptExecute.h"
 #include "widgets/Ask.h"
@@ -25,6 +27,7 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::shell;
 
 namespace {
 
@@ -40,7 +43,7 @@ class TestObjectActions : public QObject {
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<test::TestDb> m_db;
     std::unique_ptr<TfrmPrincipal> m_main;
-    QList<Ask::Request> m_asked;
+    QList<widgets::Ask::Request> m_asked;
     TExplorerNode* m_dbNode = nullptr;
 
     void start(int languageId) {
@@ -49,7 +52,7 @@ class TestObjectActions : public QObject {
             m_main.reset();
         }
         m_home = test::makeTempDir();
-        home::setHome(m_home->path());
+        core::home::setHome(m_home->path());
         m_main = std::make_unique<TfrmPrincipal>(languageId);
         m_main->resize(1000, 700);
         m_main->show();
@@ -89,6 +92,35 @@ class TestObjectActions : public QObject {
         return list;
     }
     QAction* act(const QString& name) { return m_main->findChild<QAction*>(name); }
+    // A per-database window kind as the object windows of its category register it: the node's object
+    // shown ("Open:"), a new one started ("New:"), and for generators the edit item's most recent window.
+    static void registerDatabaseWindow(const QString& kind, const QString& title, const QString& form) {
+        WindowEntry open;
+        open.command = QStringLiteral("Open:") + kind;
+        open.scope = WindowScope::Database;
+        open.title = title;
+        open.formSection = form;
+        open.needs = WindowEntry::Needs::Object;
+        open.bringToFront = kind != QStringLiteral("Geradores");
+        open.create = [](const OpenRequest&) { return new Placeholder; };
+        open.present = [](QWidget* w, const OpenRequest& r) {
+            static_cast<Placeholder*>(w)->told << r.record->ObjectName;
+        };
+        WindowEntry create = open;
+        create.command = QStringLiteral("New:") + kind;
+        create.needs = WindowEntry::Needs::Record;
+        create.present = [](QWidget* w, const OpenRequest&) { static_cast<Placeholder*>(w)->told << "new"; };
+        if (kind == QStringLiteral("Índices"))
+            create.ownCaption = [](const TItemKind& r) { return core::newIndexesCaption(r); };
+        WindowRegistry::add({open, create});
+        if (kind != QStringLiteral("Geradores"))
+            return;
+        WindowEntry edit = open;
+        edit.command = QStringLiteral("Edit:Geradores");
+        edit.reuseMostRecent = true;
+        edit.ownCaption = [](const TItemKind& r) { return core::editGeneratorCaption(r); };
+        WindowRegistry::add(edit);
+    }
     void rightClick(QTreeWidgetItem* item) {
         QTreeWidget* tree = m_main->tree();
         tree->scrollToItem(item);
@@ -129,10 +161,10 @@ class TestObjectActions : public QObject {
 
 private slots:
     void initTestCase() {
-        home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
-        Ask::setHandler([this](const Ask::Request& r) {
+        core::home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
+        widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
             m_asked << r;
-            return Ask::Answer{};
+            return widgets::Ask::Answer{};
         });
         m_db = std::make_unique<test::TestDb>(QStringLiteral("actions.fdb"));
         m_db->exec(
@@ -149,9 +181,12 @@ private slots:
             m_main->Closing = true;
             m_main.reset();
         }
-        Ask::setHandler({});
+        widgets::Ask::setHandler({});
     }
-    void init() { m_asked.clear(); }
+    void init() {
+        m_asked.clear();
+        app::registerProgramWindows();
+    }
 
     void categoryMenus_data() {
         QTest::addColumn<int>("languageId");
@@ -239,8 +274,7 @@ private slots:
         // An edit item opens a window: enabled on an object once that window exists ("Editar Perfil",
         // which opens nothing, always on an object).
         const QString command = act(editItem)->property("qmCommand").toString();
-        QCOMPARE(act(editItem)->isEnabled(),
-                 onObject && (command.isEmpty() || TfrmPrincipal::hasOpener(command)));
+        QCOMPARE(act(editItem)->isEnabled(), onObject && (command.isEmpty() || WindowRegistry::has(command)));
         popup->close();
         // The database node has its own menu.
         rightClick(m_dbNode);
@@ -253,49 +287,49 @@ private slots:
     // still listed.
     void dropRefused() {
         start(1046);
-        m_main->tree()->setCurrentItem(object(kind::Tabelas, QStringLiteral("MESTRE")));
+        m_main->tree()->setCurrentItem(object(core::kind::Tabelas, QStringLiteral("MESTRE")));
         dropSelected(QStringLiteral("spppDelTable"), [](ddl::TfrmExecuteScript* dialog) {
             QCOMPARE(dialog->synDDL->text().trimmed(), QStringLiteral("DROP TABLE MESTRE;"));
             QVERIFY(!dialog->mmErrorInfo->toPlainText().isEmpty());
             QVERIFY(dialog->SpTBXButton1->isHidden());
             dialog->SpTBXButton2->click();
         });
-        QVERIFY(names(kind::Tabelas).contains(QStringLiteral("MESTRE")));
+        QVERIFY(names(core::kind::Tabelas).contains(QStringLiteral("MESTRE")));
         QVERIFY(m_asked.isEmpty());
     }
 
     // A quoted mixed-case name with a blank is dropped, and the category lists what remains.
     void dropQuotedName() {
         start(1046);
-        QVERIFY(object(kind::Tabelas, QStringLiteral("Order Lines")));
-        m_main->tree()->setCurrentItem(object(kind::Tabelas, QStringLiteral("Order Lines")));
+        QVERIFY(object(core::kind::Tabelas, QStringLiteral("Order Lines")));
+        m_main->tree()->setCurrentItem(object(core::kind::Tabelas, QStringLiteral("Order Lines")));
         dropSelected(QStringLiteral("spppDelTable"), [](ddl::TfrmExecuteScript* dialog) {
             QCOMPARE(dialog->synDDL->text().trimmed(), QStringLiteral("DROP TABLE \"Order Lines\";"));
             QVERIFY(dialog->mmErrorInfo->toPlainText().isEmpty());
             dialog->SpTBXButton1->click();
         });
-        QCOMPARE(names(kind::Tabelas), (QStringList{"DETALHE", "MESTRE"}));
-        QCOMPARE(category(kind::Tabelas)->text(0), QStringLiteral("Tabelas (2)"));
+        QCOMPARE(names(core::kind::Tabelas), (QStringList{"DETALHE", "MESTRE"}));
+        QCOMPARE(category(core::kind::Tabelas)->text(0), QStringLiteral("Tabelas (2)"));
     }
 
     // "Atualizar" on a category node re-reads it: an exception made elsewhere shows up.
     void refreshItem() {
         start(1046);
-        QCOMPARE(names(kind::Excecoes), QStringList());
+        QCOMPARE(names(core::kind::Excecoes), QStringList());
         m_db->exec({QStringLiteral("CREATE EXCEPTION E_NOVA 'nova'")});
         m_db->detach();
-        rightClick(category(kind::Excecoes));
-        m_main->categoryMenu(kind::Excecoes)->close();
+        rightClick(category(core::kind::Excecoes));
+        m_main->categoryMenu(core::kind::Excecoes)->close();
         QVERIFY(act(QStringLiteral("spppAtualizarExce"))->isEnabled());
         act(QStringLiteral("spppAtualizarExce"))->trigger();
-        QCOMPARE(names(kind::Excecoes), QStringList{"E_NOVA"});
-        QCOMPARE(category(kind::Excecoes)->text(0), QStringLiteral("Exceções (1)"));
+        QCOMPARE(names(core::kind::Excecoes), QStringList{"E_NOVA"});
+        QCOMPARE(category(core::kind::Excecoes)->text(0), QStringLiteral("Exceções (1)"));
     }
 
     // The SQL editor and the script executor: always a new window, with their captions and buttons.
     void toolWindows() {
         start(1046);
-        m_main->tree()->setCurrentItem(category(kind::Tabelas));
+        m_main->tree()->setCurrentItem(category(core::kind::Tabelas));
         QVERIFY(act(QStringLiteral("spEditorSQL"))->isEnabled());
         QVERIFY(act(QStringLiteral("spExecutorScript"))->isEnabled());
         act(QStringLiteral("spEditorSQL"))->trigger();
@@ -326,7 +360,7 @@ private slots:
     // dialog are translated when created.
     void englishToolWindows() {
         start(1033);
-        m_main->tree()->setCurrentItem(category(kind::Tabelas));
+        m_main->tree()->setCurrentItem(category(core::kind::Tabelas));
         act(QStringLiteral("spEditorSQL"))->trigger();
         QCOMPARE(m_main->childWindows().size(), 1);
         QWidget* editor = m_main->childWindows().first();
@@ -347,31 +381,36 @@ private slots:
         grid.showError(QStringLiteral("falhou"));
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked.last().text, QStringLiteral("falhou"));
-        QCOMPARE(m_asked.last().icon, Ask::Icon::Error);
+        QCOMPARE(m_asked.last().icon, widgets::Ask::Icon::Error);
         QVERIFY(grid.askSaveFileName(QStringLiteral("Exportar dados"),
                                      QStringLiteral("Planilha do Excel (*.xlsx)"), QStringLiteral("xlsx"))
                     .isEmpty());
-        QCOMPARE(m_asked.last().kind, Ask::Kind::SaveFile);
+        QCOMPARE(m_asked.last().kind, widgets::Ask::Kind::SaveFile);
         QCOMPARE(m_asked.last().filter, QStringLiteral("Planilha do Excel (*.xlsx)|*.xlsx"));
-        sqltools::prompt::showMessage(nullptr, QStringLiteral("pronto"));
+        grid.showMessage(QStringLiteral("pronto"));
         QCOMPARE(m_asked.last().text, QStringLiteral("pronto"));
         // A DDL run on a database that cannot be opened shows the server's error.
         QVERIFY(!ddl::RunDDL(m_home->path() + QStringLiteral("/none.fdb"), QStringLiteral("SYSDBA"),
                              QStringLiteral("x"), {}, QStringLiteral("DROP TABLE X;"),
                              QStringLiteral("teste"), {}, true));
         QCOMPARE(m_asked.size(), 4);
-        QCOMPARE(m_asked.last().icon, Ask::Icon::Error);
+        QCOMPARE(m_asked.last().icon, widgets::Ask::Icon::Error);
     }
 
     // Object windows are reused by their exact caption; the button shows the object name.
     void objectWindowReuse() {
         start(1046);
-        TfrmPrincipal::registerObjectWindow(kind::Tabelas, QStringLiteral("Tabela"),
-                                            QStringLiteral("frmBaseTableWnd"),
-                                            [](const TItemKind&) { return new Placeholder; });
-        QTreeWidgetItem* mestre = object(kind::Tabelas, QStringLiteral("MESTRE"));
+        WindowEntry tables;
+        tables.command = QStringLiteral("Open:Tabelas");
+        tables.scope = WindowScope::Object;
+        tables.title = QStringLiteral("Tabela");
+        tables.formSection = QStringLiteral("frmBaseTableWnd");
+        tables.needs = WindowEntry::Needs::Object;
+        tables.create = [](const OpenRequest&) { return new Placeholder; };
+        WindowRegistry::add(tables);
+        QTreeWidgetItem* mestre = object(core::kind::Tabelas, QStringLiteral("MESTRE"));
         emit m_main->tree()->itemDoubleClicked(mestre, 0);
-        emit m_main->tree()->itemDoubleClicked(object(kind::Tabelas, QStringLiteral("DETALHE")), 0);
+        emit m_main->tree()->itemDoubleClicked(object(core::kind::Tabelas, QStringLiteral("DETALHE")), 0);
         emit m_main->tree()->itemDoubleClicked(mestre, 0);
         QCOMPARE(m_main->childWindows().size(), 2);
         QCOMPARE(buttonTexts(), (QStringList{"MESTRE", "DETALHE"}));
@@ -380,19 +419,19 @@ private slots:
         QVERIFY(first);
         QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), first);
         // Enter on a table node and the menu's edit item reach the same window.
-        m_main->tree()->setCurrentItem(object(kind::Tabelas, QStringLiteral("DETALHE")));
+        m_main->tree()->setCurrentItem(object(core::kind::Tabelas, QStringLiteral("DETALHE")));
         QTest::keyClick(m_main->tree(), Qt::Key_Return);
         QCOMPARE(m_main->childWindows().size(), 2);
         m_main->tree()->setCurrentItem(mestre);
         rightClick(mestre);
         QVERIFY(act(QStringLiteral("spppEdittable"))->isEnabled());
-        m_main->categoryMenu(kind::Tabelas)->close();
+        m_main->categoryMenu(core::kind::Tabelas)->close();
         act(QStringLiteral("spppEdittable"))->trigger();
         QCOMPARE(m_main->childWindows().size(), 2);
         QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), first);
         // The same table under another registration has another caption, so another window.
         TExplorerNode* b = addSecondRegistration();
-        emit m_main->tree()->itemDoubleClicked(object(kind::Tabelas, QStringLiteral("MESTRE"), b), 0);
+        emit m_main->tree()->itemDoubleClicked(object(core::kind::Tabelas, QStringLiteral("MESTRE"), b), 0);
         QCOMPARE(m_main->childWindows().size(), 3);
         QVERIFY(m_main->FindChildWindow(QStringLiteral("Tabela: [MESTRE] : B (%1)").arg(m_db->path())));
         closeAllWindows();
@@ -402,17 +441,9 @@ private slots:
     // last one unchanged, or opens one without a button.
     void databaseWindows() {
         start(1046);
-        TfrmPrincipal::DatabaseWindow generators;
-        generators.categoryText = kind::Geradores;
-        generators.portugueseTitle = QStringLiteral("Geradores");
-        generators.formSection = QStringLiteral("frmGeradoresWnd");
-        generators.create = [](const TItemKind&) { return new Placeholder; };
-        generators.showObject = [](QWidget* w, const QString& name) {
-            static_cast<Placeholder*>(w)->told << name;
-        };
-        generators.startNew = [](QWidget* w) { static_cast<Placeholder*>(w)->told << QStringLiteral("new"); };
-        TfrmPrincipal::registerDatabaseWindow(generators);
-        QTreeWidgetItem* g = object(kind::Geradores, QStringLiteral("G_UM"));
+        registerDatabaseWindow(QStringLiteral("Geradores"), QStringLiteral("Geradores"),
+                               QStringLiteral("frmGeradoresWnd"));
+        QTreeWidgetItem* g = object(core::kind::Geradores, QStringLiteral("G_UM"));
         emit m_main->tree()->itemDoubleClicked(g, 0);
         emit m_main->tree()->itemDoubleClicked(g, 0);
         act(QStringLiteral("SpTBXItem15"))->trigger(); // "Novo Gerador"
@@ -423,7 +454,7 @@ private slots:
         QCOMPARE(buttonTexts(), QStringList{"Geradores"});
         // Each database has its own window; a generator of the first goes to the first one.
         TExplorerNode* b = addSecondRegistration();
-        emit m_main->tree()->itemDoubleClicked(object(kind::Geradores, QStringLiteral("G_UM"), b), 0);
+        emit m_main->tree()->itemDoubleClicked(object(core::kind::Geradores, QStringLiteral("G_UM"), b), 0);
         QCOMPARE(m_main->childWindows().size(), 2);
         emit m_main->tree()->itemDoubleClicked(g, 0);
         QCOMPARE(window->told, (QStringList{"G_UM", "G_UM", "new", "G_UM"}));
@@ -437,7 +468,7 @@ private slots:
         QCOMPARE(m_main->childWindows().size(), 1);
         QCOMPARE(window->told.size(), 4);
         closeAllWindows();
-        m_main->tree()->setCurrentItem(object(kind::Geradores, QStringLiteral("G_UM")));
+        m_main->tree()->setCurrentItem(object(core::kind::Geradores, QStringLiteral("G_UM")));
         act(QStringLiteral("spEditarGerador"))->trigger();
         QCOMPARE(m_main->childWindows().size(), 1);
         window = static_cast<Placeholder*>(m_main->childWindows().first());
@@ -451,19 +482,15 @@ private slots:
     // captioned "Índices : ", which the index openers' search does not find.
     void creationWindows() {
         start(1046);
-        TfrmPrincipal::registerCreationWindow(kind::Tabelas, QStringLiteral("NOVA_TABELA"),
-                                              [](const TItemKind&) { return new Placeholder; });
-        TfrmPrincipal::DatabaseWindow indexes;
-        indexes.categoryText = kind::Indices;
-        indexes.portugueseTitle = QStringLiteral("Índices");
-        indexes.formSection = QStringLiteral("frmIndexes");
-        indexes.create = [](const TItemKind&) { return new Placeholder; };
-        indexes.showObject = [](QWidget* w, const QString& name) {
-            static_cast<Placeholder*>(w)->told << name;
-        };
-        indexes.startNew = [](QWidget* w) { static_cast<Placeholder*>(w)->told << QStringLiteral("new"); };
-        TfrmPrincipal::registerDatabaseWindow(indexes);
-        m_main->tree()->setCurrentItem(category(kind::Indices));
+        WindowEntry newTable;
+        newTable.command = QStringLiteral("New:Tabelas");
+        newTable.scope = WindowScope::Creation;
+        newTable.buttonText = QStringLiteral("NOVA_TABELA");
+        newTable.create = [](const OpenRequest&) { return new Placeholder; };
+        WindowRegistry::add(newTable);
+        registerDatabaseWindow(QStringLiteral("Índices"), QStringLiteral("Índices"),
+                               QStringLiteral("frmIndexes"));
+        m_main->tree()->setCurrentItem(category(core::kind::Indices));
         act(QStringLiteral("SpTBXItem19"))->trigger(); // "Nova Tabela"
         act(QStringLiteral("SpTBXItem11"))->trigger(); // its tool-bar button
         act(QStringLiteral("SpTBXItem13"))->trigger(); // "Novo Índice"
@@ -472,7 +499,7 @@ private slots:
         const QString path = m_db->path();
         QCOMPARE(m_main->childWindows().at(2)->windowTitle(), QStringLiteral("Índices : A (%1)").arg(path));
         QCOMPARE(m_main->childWindows().at(3)->windowTitle(), QStringLiteral("Índices : A (%1)").arg(path));
-        emit m_main->tree()->itemDoubleClicked(object(kind::Indices, QStringLiteral("IX_DETALHE")), 0);
+        emit m_main->tree()->itemDoubleClicked(object(core::kind::Indices, QStringLiteral("IX_DETALHE")), 0);
         QCOMPARE(m_main->childWindows().size(), 5);
         auto* index = static_cast<Placeholder*>(m_main->childWindows().at(4));
         QCOMPARE(index->windowTitle(), QStringLiteral("Índices: A (%1)").arg(path));
@@ -485,14 +512,29 @@ private slots:
     // The grant manager needs the node's server version; without one message 1 shows and nothing opens.
     void grantManagerNeedsVersion() {
         start(1046);
-        TfrmPrincipal::registerGrantManager([](const TItemKind&) { return new Placeholder; });
-        m_main->tree()->setCurrentItem(category(kind::Tabelas));
+        WindowEntry grants;
+        grants.command = QStringLiteral("GrantManager");
+        grants.scope = WindowScope::Database;
+        grants.title = QStringLiteral("Gerenciador de Privilégios");
+        grants.formSection = QStringLiteral("frmGrantManager");
+        grants.bringToFront = false;
+        grants.allowed = [](const OpenRequest& r) {
+            if (!r.record->ServerVersion.isEmpty())
+                return true;
+            widgets::Ask::message(nullptr, core::lang().ReadMessage(1),
+                                  QApplication::applicationDisplayName());
+            return false;
+        };
+        grants.create = [](const OpenRequest&) { return new Placeholder; };
+        WindowRegistry::add(grants);
+        m_main->tree()->setCurrentItem(category(core::kind::Tabelas));
         act(QStringLiteral("SpTBXItem39"))->trigger();
         QCOMPARE(m_asked.size(), 1);
-        QCOMPARE(m_asked.first().text, lang().ReadMessage(1));
+        QCOMPARE(m_asked.first().text, core::lang().ReadMessage(1));
         QVERIFY(m_main->childWindows().isEmpty());
         m_dbNode->record.ServerVersion = QStringLiteral("3");
-        static_cast<TExplorerNode*>(category(kind::Tabelas))->record.ServerVersion = QStringLiteral("3");
+        static_cast<TExplorerNode*>(category(core::kind::Tabelas))->record.ServerVersion =
+            QStringLiteral("3");
         act(QStringLiteral("SpTBXItem39"))->trigger();
         act(QStringLiteral("SpTBXItem39"))->trigger();
         QCOMPARE(m_main->childWindows().size(), 1);

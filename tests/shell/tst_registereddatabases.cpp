@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::shell;
 
 namespace {
 
@@ -18,7 +19,7 @@ void write(const QString& path, const QByteArray& data) {
 }
 
 QString enc(const QString& s) {
-    return cipher::AESEncryptString(s, cipher::passPhrase());
+    return core::cipher::AESEncryptString(s, core::cipher::passPhrase());
 }
 
 } // namespace
@@ -41,7 +42,7 @@ private slots:
                                             QStringLiteral("/opt/fb/libfbclient.so"), {})};
         QVERIFY(RegisteredDatabases::save(path(), list));
         QCOMPARE(QFile::permissions(path()) & 0x0077, QFileDevice::Permissions());
-        IniFile raw(path());
+        core::IniFile raw(path());
         QCOMPARE(raw.sections(), QStringList({QStringLiteral("Local"), QStringLiteral("Remota")}));
         QCOMPARE(raw.keys(QStringLiteral("Local")),
                  QStringList({"ConnectioName", "DatabaseName", "ServerName", "ServerUser", "ServerPassword",
@@ -96,13 +97,14 @@ private slots:
         QCOMPARE(loaded.databases[0].UserName, QStringLiteral("SYSDBA"));
         QCOMPARE(loaded.databases[0].Password, QStringLiteral("masterkey"));
         QCOMPARE(loaded.databases[0].ClientLibrary, RegisteredDatabases::defaultLibrary());
-        IniFile after(path());
+        core::IniFile after(path());
         const QString storedUser = after.value(QStringLiteral("Old"), QStringLiteral("ServerUser"));
         const QString storedPassword = after.value(QStringLiteral("Old"), QStringLiteral("ServerPassword"));
-        QCOMPARE(cipher::AESDecryptString(storedUser, cipher::passPhrase()).value_or(QString()),
+        QCOMPARE(core::cipher::AESDecryptString(storedUser, core::cipher::passPhrase()).value_or(QString()),
                  QStringLiteral("SYSDBA"));
-        QCOMPARE(cipher::AESDecryptString(storedPassword, cipher::passPhrase()).value_or(QString()),
-                 QStringLiteral("masterkey"));
+        QCOMPARE(
+            core::cipher::AESDecryptString(storedPassword, core::cipher::passPhrase()).value_or(QString()),
+            QStringLiteral("masterkey"));
         if (!userPlain)
             QCOMPARE(storedUser, user);
         if (!passwordPlain)

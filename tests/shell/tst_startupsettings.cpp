@@ -8,14 +8,15 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::shell;
 
 class TestStartupSettings : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_home;
 
-    IniFile config() const { return IniFile(home::configPath()); }
+    core::IniFile config() const { return core::IniFile(core::home::configPath()); }
     void writeConfig(const QByteArray& data) {
-        QFile f(home::configPath());
+        QFile f(core::home::configPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
@@ -23,8 +24,8 @@ class TestStartupSettings : public QObject {
 private slots:
     void init() {
         m_home = test::makeTempDir();
-        home::setHome(m_home->path());
-        home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
+        core::home::setHome(m_home->path());
+        core::home::setDataDir(QStringLiteral(QM_SOURCE_DIR));
     }
 
     void firstRunBrazilianPortuguese() {
@@ -34,13 +35,13 @@ private slots:
         QCOMPARE(s.LanguageNumber, 1046);
         QCOMPARE(s.ExitQuestion, QStringLiteral("Deseja realmente sair do Quillmarsh?"));
         QCOMPARE(s.StatusNotConnectedText, QStringLiteral("Não Conectado"));
-        const IniFile c = config();
+        const core::IniFile c = config();
         QCOMPARE(c.value("FirstOpen", "VALUE"), QStringLiteral("1"));
         QCOMPARE(c.value("DEFAULT", "LanguageID"), QStringLiteral("0"));
         QCOMPARE(c.value("DEFAULT", "LanguageFile"), QStringLiteral("Portuguese"));
-        QVERIFY(lang().isPortuguese());
-        QVERIFY(!lang().LanguageIni);
-        QVERIFY(lang().ReadMessage(1).startsWith(QStringLiteral("Não é possível")));
+        QVERIFY(core::lang().isPortuguese());
+        QVERIFY(!core::lang().LanguageIni);
+        QVERIFY(core::lang().ReadMessage(1).startsWith(QStringLiteral("Não é possível")));
         // The second start is no first run.
         QVERIFY(!StartupSettings::load(1046).firstRun);
     }
@@ -48,28 +49,28 @@ private slots:
     void firstRunOtherLanguage() {
         const StartupSettings s = StartupSettings::load(1031);
         QVERIFY(s.firstRun);
-        QCOMPARE(s.LanguageFile, home::englishLanguageFile());
+        QCOMPARE(s.LanguageFile, core::home::englishLanguageFile());
         QVERIFY(s.LanguageFile.endsWith(QStringLiteral("/Languages/en_us.ini")));
         QCOMPARE(s.LanguageNumber, 1031);
         QCOMPARE(s.ExitQuestion, QStringLiteral("Do you really want to quit Quillmarsh?"));
         QCOMPARE(s.StatusConnectedText, QStringLiteral("Connected"));
-        const IniFile c = config();
+        const core::IniFile c = config();
         QCOMPARE(c.value("DEFAULT", "LanguageID"), QStringLiteral("1"));
-        QCOMPARE(c.value("DEFAULT", "LanguageFile"), home::englishLanguageFile());
-        QVERIFY(lang().LanguageIni);
-        QCOMPARE(lang().text("NODES", "Dominios", "Domínios"), QStringLiteral("Domains"));
+        QCOMPARE(c.value("DEFAULT", "LanguageFile"), core::home::englishLanguageFile());
+        QVERIFY(core::lang().LanguageIni);
+        QCOMPARE(core::lang().text("NODES", "Dominios", "Domínios"), QStringLiteral("Domains"));
     }
 
     // English chosen on a Brazilian-Portuguese system: message keys begin with 1047.
     void englishOnPortugueseSystem() {
         writeConfig(QStringLiteral("[DEFAULT]\nLanguageFile=%1\n[FirstOpen]\nVALUE=1\n")
-                        .arg(home::englishLanguageFile())
+                        .arg(core::home::englishLanguageFile())
                         .toUtf8());
         const StartupSettings s = StartupSettings::load(1046);
         QVERIFY(!s.firstRun);
         QCOMPARE(s.LanguageNumber, 1047);
-        QCOMPARE(lang().ReadMessage(4), QStringLiteral("Click here to define a filter"));
-        QCOMPARE(lang().ReadMessage(99), QString());
+        QCOMPARE(core::lang().ReadMessage(4), QStringLiteral("Click here to define a filter"));
+        QCOMPARE(core::lang().ReadMessage(99), QString());
     }
 
     void gridSettingsAndEmptyLanguage() {
@@ -97,7 +98,7 @@ private slots:
         QFile aside(s.configBackup);
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), content);
-        QCOMPARE(config().state(), IniFile::State::Ok);
+        QCOMPARE(config().state(), core::IniFile::State::Ok);
     }
 
     void languageIds_data() {
@@ -112,7 +113,7 @@ private slots:
     void languageIds() {
         QFETCH(QString, locale);
         QFETCH(int, id);
-        QCOMPARE(languageIdForLocale(QLocale(locale)), id);
+        QCOMPARE(core::languageIdForLocale(QLocale(locale)), id);
     }
 };
 

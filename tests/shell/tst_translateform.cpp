@@ -102,7 +102,7 @@ private slots:
         // A second instance ("_1") reads the same section.
         for (const QString& name : {QStringLiteral("frmTeste"), QStringLiteral("frmTeste_1")}) {
             Form f(name);
-            TranslateForm(&f.window, file);
+            widgets::TranslateForm(&f.window, file);
             QCOMPARE(f.window.windowTitle(), QStringLiteral("Window"));
             QCOMPARE(f.button->text(), QStringLiteral("Save"));
             QCOMPARE(f.button->toolTip(), QStringLiteral("Saves the record"));
@@ -130,7 +130,7 @@ private slots:
         auto dir = test::makeTempDir();
         const QString file = writeLanguage(*dir, "[frmTeste_hints]\nbtnGravar=Only a hint\n");
         Form f(QStringLiteral("frmTeste"));
-        TranslateForm(&f.window, file);
+        widgets::TranslateForm(&f.window, file);
         QCOMPARE(f.window.windowTitle(), QString());
         QCOMPARE(f.button->text(), QString());
         QCOMPARE(f.button->toolTip(), QStringLiteral("Only a hint"));
@@ -139,14 +139,14 @@ private slots:
         QCOMPARE(f.combo->count(), 2);
         // A language file that does not exist: every text read is empty, controls without keys unchanged.
         Form g(QStringLiteral("frmTeste"));
-        TranslateForm(&g.window, dir->filePath(QStringLiteral("none.ini")));
+        widgets::TranslateForm(&g.window, dir->filePath(QStringLiteral("none.ini")));
         QCOMPARE(g.window.windowTitle(), QString());
         QCOMPARE(g.button->text(), QStringLiteral("Gravar"));
     }
 
     void portugueseChangesNothing() {
         Form f(QStringLiteral("frmTeste"));
-        TranslateForm(&f.window, QStringLiteral("Portuguese"));
+        widgets::TranslateForm(&f.window, QStringLiteral("Portuguese"));
         QCOMPARE(f.window.windowTitle(), QStringLiteral("Janela"));
         QCOMPARE(f.button->text(), QStringLiteral("Gravar"));
     }
@@ -154,8 +154,8 @@ private slots:
     // The shipped English file has no combo value that leaves out its final comma and has every
     // section the program reads.
     void shippedEnglishFile() {
-        IniFile en(QStringLiteral(QM_SOURCE_DIR "/Languages/en_us.ini"));
-        QCOMPARE(en.state(), IniFile::State::Ok);
+        core::IniFile en(QStringLiteral(QM_SOURCE_DIR "/Languages/en_us.ini"));
+        QCOMPARE(en.state(), core::IniFile::State::Ok);
         for (const char* key : {"OutMessage", "OutMessageCap", "StatusDatabaseC", "StatusDatabaseNC",
                                 "Apagar", "Editar", "countrec", "WarningMEBACKUP"})
             QVERIFY2(!en.value("DEFAULTSTRINGS", key).isEmpty(), key);
@@ -165,13 +165,13 @@ private slots:
                                 "Gerador",   "Índice",  "Exceção", "Perfil",        "UDF"})
             QVERIFY2(!en.value("NODES", QString::fromUtf8(key)).isEmpty(), key);
         QVERIFY(en.value("frmRegistrarBase", "spFirebird").endsWith(u','));
-        IniFile messages(QStringLiteral(QM_SOURCE_DIR "/Languages/default_messages.ini"));
+        core::IniFile messages(QStringLiteral(QM_SOURCE_DIR "/Languages/default_messages.ini"));
         for (const char* key : {"1046_1", "1046_2", "1046_4", "1047_1", "1047_2", "1047_4", "1033_1"})
             QVERIFY2(!messages.value("MESSAGES", key).isEmpty(), key);
     }
 
     void splashFade() {
-        const QList<int> steps = TFormSplash::fadeSteps();
+        const QList<int> steps = widgets::TFormSplash::fadeSteps();
         QCOMPARE(steps.size(), 85);
         int a = 0;
         for (int s : steps)
@@ -182,12 +182,12 @@ private slots:
         QImage picture(2, 1, QImage::Format_ARGB32);
         picture.setPixel(0, 0, qRgba(200, 100, 50, 128));
         picture.setPixel(1, 0, qRgba(255, 255, 255, 255));
-        const QImage p = TFormSplash::premultiplied(picture);
+        const QImage p = widgets::TFormSplash::premultiplied(picture);
         QCOMPARE(p.pixel(0, 0), qRgba(200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 128));
         QCOMPARE(p.pixel(1, 0), qRgba(255, 255, 255, 255));
         QImage rgb(4, 4, QImage::Format_RGB888);
         try {
-            TFormSplash s(rgb);
+            widgets::TFormSplash s(rgb);
             QFAIL("a picture without alpha was accepted");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
@@ -195,7 +195,7 @@ private slots:
         }
         // The picture the program ships passes the check.
         Q_INIT_RESOURCE(quillmarsh);
-        TFormSplash ok(QImage(QStringLiteral(":/SPLASH")));
+        widgets::TFormSplash ok(QImage(QStringLiteral(":/SPLASH")));
         QVERIFY(ok.width() > 0);
     }
 };

@@ -1,6 +1,8 @@
 #include "sqltools/TfrmScriptExecute.h"
 #include "support/QueryRows.h"
 #include "support/TestDb.h"
+#include "support/TestHost.h"
+#include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 
 #include <QAction>
@@ -23,8 +25,17 @@ QStringList userTables(const QString& database) {
             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"));
 }
 
-ScriptConnection connectionOf(const TestDb& db) {
-    return {db.path(), QStringLiteral("SYSDBA"), {}};
+qm::core::ConnectionValues connectionOf(const TestDb& db) {
+    return {db.path(), {}, QStringLiteral("SYSDBA"), {}, {}, {}};
+}
+
+// The explorer node a test selects: a database record of the test database.
+qm::core::TItemKind recordOf(const TestDb& db) {
+    qm::core::TItemKind r;
+    r.Kind = qm::core::kind::Banco;
+    r.DatabaseName = db.path();
+    r.UserName = QStringLiteral("SYSDBA");
+    return r;
 }
 
 QStringList messages(const QStandardItemModel* model) {
@@ -41,17 +52,25 @@ class TestFrmScriptExecute : public QObject {
     Q_OBJECT
 
     QStringList m_messages;
+    QString m_file; // the file the open and save questions answer
+    std::unique_ptr<qm::test::TestHost> m_host;
 
 private slots:
     void init() {
         m_messages.clear();
-        TfrmScriptExecute::setMessageDisplay([this](const QString& text, bool) { m_messages << text; });
-        TfrmScriptExecute::setSelectedDatabaseProvider({});
+        m_file.clear();
+        m_host = std::make_unique<qm::test::TestHost>();
+        qm::widgets::Ask::setHandler([this](const qm::widgets::Ask::Request& r) {
+            qm::widgets::Ask::Answer a;
+            if (r.kind == qm::widgets::Ask::Kind::Message)
+                m_messages << r.text;
+            a.file = m_file;
+            return a;
+        });
     }
     void cleanup() {
-        TfrmScriptExecute::setMessageDisplay({});
-        TfrmScriptExecute::setSelectedDatabaseProvider({});
-        TfrmScriptExecute::setFileChooser({});
+        qm::widgets::Ask::setHandler({});
+        m_host.reset();
     }
 
     void emptyEditorDoesNothing() {
@@ -69,7 +88,7 @@ private slots:
         TestDb db;
         db.exec({"CREATE TABLE EXISTING (A INT)"});
         db.detach();
-        TfrmScriptExecute::setSelectedDatabaseProvider([&] { return std::optional(connectionOf(db)); });
+        m_host->selected = recordOf(db);
         TfrmScriptExecute window;
         QString titleWhileRunning;
         window.executor().engine().OnBeforeStatementExecute = [&](int) {
@@ -135,7 +154,7 @@ private slots:
         TestDb target(QStringLiteral("target.fdb"));
         selected.detach();
         target.detach();
-        TfrmScriptExecute::setSelectedDatabaseProvider([&] { return std::optional(connectionOf(selected)); });
+        m_host->selected = recordOf(selected);
         TfrmScriptExecute window;
         window.openWithTarget(QStringLiteral("CREATE TABLE DIFF (X INT);"), connectionOf(target));
         window.show();
@@ -215,7 +234,7 @@ private slots:
     void openAndSave() {
         const auto dir = qm::test::makeTempDir();
         const QString path = dir->filePath(QStringLiteral("s.sql"));
-        TfrmScriptExecute::setFileChooser([&](QWidget*, bool) { return path; });
+        m_file = path;
         TfrmScriptExecute window;
         window.setScript(QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
         window.mnuSave->trigger();
@@ -225,7 +244,7 @@ private slots:
         window.setScript(QString());
         window.mnuOpenpp->trigger();
         QCOMPARE(window.synSQL->text(), QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
-        TfrmScriptExecute::setFileChooser([](QWidget*, bool) { return QString(); }); // cancelled
+        m_file.clear(); // cancelled
         window.mnuOpen->trigger();
         QCOMPARE(window.synSQL->text(), QStringLiteral("INSERT INTO T VALUES ('ação');\n"));
     }

@@ -3,10 +3,10 @@
 #include "fb/Statement.h"
 #include "sqltools/TfrmGoto.h"
 #include "sqltools/TfrmParametroConsulta.h"
-#include "sqltools/TfrmPrompt.h"
 #include "sqltools/TfrmReplaceDialog.h"
 #include "sqltools/TfrmSQLEditor.h"
 #include "support/TestDb.h"
+#include "widgets/Ask.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,15 +67,24 @@ private:
 };
 
 void TestFrmSqlEditor::initTestCase() {
-    PromptHooks hooks;
-    hooks.askYesNo = [this](const QString& caption, const QString&) {
-        m_questions << caption;
-        return m_answer;
-    };
-    hooks.showError = [this](const QString& text) { m_errors << text; };
-    hooks.openFileName = [this](const QString&, const QString&, const QString&) { return m_fileName; };
-    hooks.saveFileName = [this](const QString&, const QString&, const QString&) { return m_fileName; };
-    setPromptHooks(hooks);
+    qm::widgets::Ask::setHandler([this](const qm::widgets::Ask::Request& r) {
+        qm::widgets::Ask::Answer a;
+        switch (r.kind) {
+        case qm::widgets::Ask::Kind::Question:
+            m_questions << r.title;
+            a.yes = m_answer;
+            break;
+        case qm::widgets::Ask::Kind::Message:
+            if (r.icon == qm::widgets::Ask::Icon::Error)
+                m_errors << r.text;
+            break;
+        case qm::widgets::Ask::Kind::OpenFile:
+        case qm::widgets::Ask::Kind::SaveFile:
+            a.file = m_fileName;
+            break;
+        }
+        return a;
+    });
 }
 
 void TestFrmSqlEditor::init() {

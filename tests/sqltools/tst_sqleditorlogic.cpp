@@ -1,3 +1,4 @@
+#include "core/BackgroundRunner.h"
 #include "fb/Error.h"
 #include "sqltools/SqlEditorSession.h"
 #include "sqltools/SqlHistory.h"
@@ -306,10 +307,10 @@ void TestSqlEditorLogic::objectNames() {
 
 void TestSqlEditorLogic::backgroundErrorAndCancel() {
     SqlEditorSession session(m_db->attachment());
-    QObject context;
-    std::optional<JobResult> result;
-    runInBackground(
-        &context, [&] { session.classify("SELEKT 1"); }, [&](const JobResult& r) { result = r; });
+    qm::core::BackgroundRunner runner;
+    std::optional<qm::core::JobResult> result;
+    auto done = [&](const qm::core::JobResult& r) { result = r; };
+    runner.start([&](qm::core::JobContext&) { session.classify("SELEKT 1"); }, done);
     QTRY_VERIFY(result.has_value());
     QVERIFY(!result->ok && !result->cancelled);
     QVERIFY(result->error.contains("Token unknown"));
@@ -317,11 +318,15 @@ void TestSqlEditorLogic::backgroundErrorAndCancel() {
     result.reset();
     const StatementInfo info = session.classify(
         "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END");
-    runInBackground(
-        &context, [&] { session.execute(info, {}); }, [&](const JobResult& r) { result = r; });
+    runner.start(
+        [&](qm::core::JobContext& job) {
+            job.setCancelHandler([&] { session.cancel(); });
+            session.execute(info, {});
+        },
+        done);
     QTest::qWait(300);
     QVERIFY(!result.has_value());
-    session.cancel();
+    runner.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
     QVERIFY(result->cancelled);
     // The transaction is still usable.

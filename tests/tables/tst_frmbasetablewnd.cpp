@@ -1,11 +1,14 @@
+#include "app/ProgramWindows.h"
+#include "core/DatabaseConnection.h"
 #include "core/GridDataset.h"
 #include "core/IniFile.h"
 #include "core/Language.h"
 #include "core/ProgramHome.h"
 #include "ddl/DdlRun.h"
-#include "shell/DatabaseConnection.h"
+#include "ddl/TfrmExecuteScript.h"
 #include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
+#include "shell/WindowRegistry.h"
 #include "support/QueryRows.h"
 #include "support/TestDb.h"
 #include "tables/TfrmBaseTableWnd.h"
@@ -33,6 +36,9 @@
 #include <QTreeWidget>
 
 using namespace qm;
+using namespace qm::shell;
+using namespace qm::tables;
+using qm::core::TItemKind;
 
 namespace {
 
@@ -75,13 +81,13 @@ private slots:
 
 private:
     std::unique_ptr<test::TestDb> m_db;
-    std::shared_ptr<DatabaseConnection> m_connection;
+    std::shared_ptr<core::DatabaseConnection> m_connection;
     QStringList m_ran;     // DDL texts handed to the runner
     QStringList m_asked;   // questions asked
     QList<bool> m_answers; // answers, in order (missing: yes)
     TItemKind record(const QString& table) const {
         TItemKind r;
-        r.Kind = kind::Tabelas;
+        r.Kind = core::kind::Tabelas;
         r.ObjectName = table;
         r.DatabaseName = m_db->path();
         r.ConnectionName = "Teste";
@@ -95,32 +101,28 @@ void TestFrmBaseTableWnd::init() {
     m_db = std::make_unique<test::TestDb>();
     m_db->exec(Fixture);
     m_db->detach();
-    m_connection =
-        std::make_shared<DatabaseConnection>(QString(), m_db->path(), "SYSDBA", QString(), QString());
+    m_connection = std::make_shared<core::DatabaseConnection>(
+        core::ConnectionValues{m_db->path(), {}, "SYSDBA", {}, {}, {}});
     m_connection->connect();
     m_ran.clear();
     m_asked.clear();
     m_answers.clear();
-    Ask::setHandler([this](const Ask::Request& r) {
+    widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
         m_asked << r.text;
-        Ask::Answer a;
+        widgets::Ask::Answer a;
         a.yes = m_answers.isEmpty() ? true : m_answers.takeFirst();
         return a;
     });
-    const QString path = m_db->path();
-    TfrmBaseTableWnd::setDdlRunner([this, path](const QString& text, const QString& caption) {
+    ddl::setDdlRunner([this](const core::ConnectionValues& target, const QString& text,
+                             const QString& caption, bool split) {
         m_ran << text + " | " + caption;
-        ddl::DdlTarget target;
-        target.databasePath = path;
-        target.userName = "SYSDBA";
-        ddl::DdlRun run(target);
-        return run.execute(text, true) && run.commit();
+        return ddl::runAndCommit(target, text, split);
     });
 }
 
 void TestFrmBaseTableWnd::cleanup() {
-    Ask::setHandler({});
-    TfrmBaseTableWnd::setDdlRunner({});
+    widgets::Ask::setHandler({});
+    ddl::setDdlRunner({});
     m_connection.reset();
     m_db.reset();
 }
@@ -349,18 +351,18 @@ void TestFrmBaseTableWnd::fieldOrderDialogSwaps() {
 void TestFrmBaseTableWnd::openerReusesTheWindow() {
     m_connection.reset(); // the explorer opens its own connection
     auto home = test::makeTempDir();
-    home::setHome(home->path());
+    core::home::setHome(home->path());
     auto main = std::make_unique<TfrmPrincipal>(1046);
     main->show();
-    registerTableOpeners();
-    QVERIFY(TfrmPrincipal::hasOpener("Open:Tabelas"));
+    app::registerProgramWindows();
+    QVERIFY(shell::WindowRegistry::has("Open:Tabelas"));
     TExplorerNode* db = main->AddDatabaseNode(
         RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
     main->tree()->setCurrentItem(db);
     main->ConnectDatabase();
     QTreeWidgetItem* tables = nullptr;
     for (int i = 0; i < db->childCount(); ++i)
-        if (TfrmPrincipal::record(db->child(i))->Kind == kind::Tabelas)
+        if (TfrmPrincipal::record(db->child(i))->Kind == core::kind::Tabelas)
             tables = db->child(i);
     QVERIFY(tables && tables->childCount() == 2);
     QTreeWidgetItem* t = tables->child(1);
@@ -378,8 +380,8 @@ void TestFrmBaseTableWnd::openerReusesTheWindow() {
 
 void TestFrmBaseTableWnd::englishTexts() {
     const QString file = QStringLiteral(QM_SOURCE_DIR "/Languages/en_us.ini");
-    lang().LanguageFile = file;
-    lang().LanguageIni = std::make_shared<IniFile>(file);
+    core::lang().LanguageFile = file;
+    core::lang().LanguageIni = std::make_shared<core::IniFile>(file);
     {
         QCOMPARE(TfrmBaseTableWnd::captionFor(record("T")), "Table: [T] : Teste (" + m_db->path() + ")");
         TfrmBaseTableWnd w(record("T"));
@@ -397,7 +399,7 @@ void TestFrmBaseTableWnd::englishTexts() {
         editor.Prepare(meta);
         QCOMPARE(editor.windowTitle(), "Adding New Field");
     }
-    lang() = LanguageState{};
+    core::lang() = core::LanguageState{};
 }
 
 QTEST_MAIN(TestFrmBaseTableWnd)

@@ -208,7 +208,7 @@ void TestTableDdl::ddlRecreatesTheColumns() {
     qm::test::TestDb target("copy.fdb");
     target.exec({"CREATE DOMAIN D_NOME VARCHAR(20) NOT NULL", "CREATE DOMAIN D_LIVRE INTEGER"});
     target.detach();
-    qm::ddl::DdlTarget where;
+    qm::core::ConnectionValues where;
     where.databasePath = target.path();
     where.userName = "SYSDBA";
     {
@@ -322,7 +322,7 @@ void TestTableDdl::autoIncrementScheme() {
     c.column = "ID";
     c.type = "INTEGER";
     c.notNull = c.primaryKey = true;
-    qm::ddl::DdlTarget where;
+    qm::core::ConnectionValues where;
     where.databasePath = db.path();
     where.userName = "SYSDBA";
     {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 using namespace qm;
+using namespace qm::widgets;
 
 class TestAsk : public QObject {
     Q_OBJECT

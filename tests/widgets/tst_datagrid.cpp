@@ -1,6 +1,7 @@
 #include "core/GridDataset.h"
 #include "fb/Statement.h"
 #include "support/TestDb.h"
+#include "widgets/Ask.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataGridChart.h"
 
@@ -47,6 +48,7 @@ struct Fixture {
     QStringList messages, errors, asked;
     QString answer;
 
+    ~Fixture() { qm::widgets::Ask::setHandler({}); }
     explicit Fixture(int rows, int batch = 5) {
         db.exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
                                 "AMOUNT NUMERIC(9,2), TS TIMESTAMP, GRP VARCHAR(5))"),
@@ -60,12 +62,19 @@ struct Fixture {
         dataset.setLocale(QLocale::c());
         dataset.setBatchSize(batch);
         dataset.setTransaction(tr.get());
-        grid.showMessage = [this](const QString& t) { messages << t; };
-        grid.showError = [this](const QString& t) { errors << t; };
-        grid.askSaveFileName = [this](const QString& title, const QString& filter, const QString&) {
-            asked << title + u'|' + filter;
-            return answer;
-        };
+        // The grid's questions: the file dialog's title and (Qt) filter, the messages and errors.
+        qm::widgets::Ask::setHandler([this](const qm::widgets::Ask::Request& r) {
+            qm::widgets::Ask::Answer a;
+            if (r.kind == qm::widgets::Ask::Kind::SaveFile) {
+                asked << r.title + u'|' + r.filter.section(u'|', 0, 0);
+                a.file = answer;
+            } else if (r.icon == qm::widgets::Ask::Icon::Error) {
+                errors << r.text;
+            } else {
+                messages << r.text;
+            }
+            return a;
+        });
         grid.setDataset(&dataset);
         grid.resize(800, 600);
         grid.show();
@@ -396,8 +405,7 @@ void TestDataGrid::datasetGoesFirst() {
     db.exec({QStringLiteral("CREATE TABLE X (A INTEGER)"), QStringLiteral("INSERT INTO X VALUES (1)")});
     fb::Transaction tr(db.attachment());
     DataGrid grid;
-    grid.showError = [](const QString&) {};
-    grid.showMessage = [](const QString&) {};
+    qm::widgets::Ask::setHandler([](const qm::widgets::Ask::Request&) { return qm::widgets::Ask::Answer{}; });
     {
         GridDataset dataset;
         dataset.setTransaction(&tr);
@@ -411,6 +419,7 @@ void TestDataGrid::datasetGoesFirst() {
     for (const char* name : {"btnLast", "btnNext", "btnCountRec", "spSomatorios", "spGrafico", "btnInsert"})
         grid.action(QString::fromLatin1(name))->trigger();
     QTest::qWait(200); // the footer's timer runs without a dataset
+    qm::widgets::Ask::setHandler({});
 }
 
 void TestDataGrid::cancelLoadingAll() {

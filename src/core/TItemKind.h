@@ -1,15 +1,16 @@
 #pragma once
 
-#include "shell/DatabaseConnection.h"
+#include "core/ConnectionValues.h"
+#include "core/DatabaseConnection.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 
-namespace qm {
+namespace qm::core {
 
 // Category texts: object kinds are told everywhere by these Portuguese plurals, a database node by
-// "Banco".
+// "Banco". What the program knows of each kind is in ObjectKinds.h.
 namespace kind {
 inline const QString Banco = QStringLiteral("Banco");
 inline const QString Dominios = QStringLiteral("Domínios");
@@ -46,7 +47,10 @@ struct TItemKind {
     // Ties windows and window-bar buttons to their database for this run.
     int32_t databaseId() const { return DatabaseSerial + OwnerSerial; }
     // server ":" path, or the path alone.
-    QString location() const { return DatabaseConnection::databaseName(ServerName, DatabaseName); }
+    QString location() const { return locationOf(ServerName, DatabaseName); }
+    // Where and as whom a window of this node connects: the node's registration values with the client
+    // library of its database connection object.
+    ConnectionValues connection() const;
 
     // The record of a category (objectName empty) or object node under this database node's record.
     TItemKind child(const QString& kindText, const QString& objectName = {}) const;
@@ -55,4 +59,4 @@ struct TItemKind {
 // A random serial 0 <= r < 999999999 for a database node.
 int32_t newDatabaseSerial();
 
-} // namespace qm
+} // namespace qm::core

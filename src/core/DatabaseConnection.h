@@ -1,20 +1,17 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
 #include "fb/Attachment.h"
 
 #include <QString>
 
-namespace qm {
+namespace qm::core {
 
 // The database connection object of a registered database: one per database node, shared by every
 // node and every window of that database. Windows bind their own transactions to attachment().
 class DatabaseConnection {
 public:
-    DatabaseConnection(const QString& serverName, const QString& databasePath, const QString& user,
-                       const QString& password, const QString& clientLibrary);
-
-    // server ":" path, or the path alone for a local database.
-    static QString databaseName(const QString& serverName, const QString& databasePath);
+    explicit DatabaseConnection(const ConnectionValues& values);
 
     const QString& DatabaseName() const { return m_params.database; }
     const QString& UserName() const { return m_params.user; }
@@ -34,4 +31,4 @@ private:
     fb::Attachment m_attachment;
 };
 
-} // namespace qm
+} // namespace qm::core

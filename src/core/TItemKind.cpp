@@ -1,8 +1,13 @@
-#include "shell/TItemKind.h"
+#include "core/TItemKind.h"
 
 #include <QRandomGenerator>
 
-namespace qm {
+namespace qm::core {
+
+ConnectionValues TItemKind::connection() const {
+    return {DatabaseName,  ServerName, UserName, Password, Database ? Database->LibraryName() : ClientLibrary,
+            ConnectionName};
+}
 
 TItemKind TItemKind::child(const QString& kindText, const QString& objectName) const {
     TItemKind r = *this;
@@ -18,4 +23,4 @@ int32_t newDatabaseSerial() {
     return int32_t(QRandomGenerator::global()->bounded(999999999));
 }
 
-} // namespace qm
+} // namespace qm::core
