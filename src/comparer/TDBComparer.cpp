@@ -1115,6 +1115,8 @@ void TDBComparer::alterViews() {
             o->createWithDependencies();
         } else if (t->createText() != o->createText()) {
             log(QStringLiteral("Drop altered view: ") + t->name);
+            // What this script created on the view so far goes too, and comes back with it later.
+            o->handleDependentsBeforeDrop();
             t->dropWithDependencies();
             log(QStringLiteral("Create altered view: ") + o->name);
             o->createWithDependencies();

@@ -142,11 +142,13 @@ private slots:
         // isql-fb).
         const QString copy = dir->filePath(QStringLiteral("target-isql.fdb"));
         QVERIFY(QFile::copy(target, copy));
-        QStringList errors = applyScript(target, first.script);
-        QVERIFY2(errors.isEmpty(),
-                 qPrintable(errors.join('\n') + QStringLiteral("\n--- script:\n") + first.script));
+        const QStringList errors = applyScript(target, first.script);
         const QString isqlError = qm::test::isqlRunScript(copy, first.script);
-        QVERIFY2(isqlError.isEmpty(), qPrintable(isqlError + QStringLiteral("\n--- script:\n") + first.script));
+        if (!errors.isEmpty() || !isqlError.isEmpty()) {
+            qInfo().noquote() << "--- script:\n" + first.script;
+            QFAIL(qPrintable(QStringLiteral("executor: ") + errors.join(u'\n') + QStringLiteral("\nisql-fb: ") +
+                             isqlError));
+        }
 
         // The independent look: isql-fb's own extract of the databases.
         const QList<QRegularExpression> left = leftDifferences(folder, reverse, false);
