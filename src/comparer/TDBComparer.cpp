@@ -672,7 +672,7 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
     auto sysUpdate = [&](const QString& set, const QString& what) {
         if (fb3())
             differenceComment(TDbObj::comment(QStringLiteral("Domain ") + md->name + what +
-                                    QStringLiteral(" not supported")));
+                                              QStringLiteral(" not supported")));
         else
             stmt(QStringLiteral("UPDATE RDB$FIELDS SET ") + set + Eol +
                      QStringLiteral("  WHERE RDB$FIELD_NAME=") + quoteString(md->name),
@@ -691,14 +691,14 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
             sysUpdate(lengthSet, QStringLiteral(": character length alter"));
         else if (m.charLength < t.charLength && fb3())
             differenceComment(QStringLiteral("String-length truncation not supported:") + Eol + alter +
-                    QStringLiteral(" TYPE ") + mType);
+                              QStringLiteral(" TYPE ") + mType);
         else
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
     } else if (m.sqlType() != t.sqlType() || m.dimensions != t.dimensions) {
         if (fb3() && (wideningTest(m, t) < 0 || m.isBlob() || t.isBlob()))
             differenceComment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
-                    QStringLiteral(" TYPE ") + mType);
+                              QStringLiteral(" TYPE ") + mType);
         else if (!oldServer && !(m.isBlob() && t.isBlob()))
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
@@ -973,8 +973,8 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         // Firebird 3 cannot turn a column with data into an identity column or back; dropping and
         // adding it again would lose its values.
         differenceComment(QStringLiteral("Identity conversion not supported:") + Eol +
-                          table->quote(table->name) + QLatin1Char('.') + m->quote(m->name) + QLatin1Char(' ') +
-                          m->typeText());
+                          table->quote(table->name) + QLatin1Char('.') + m->quote(m->name) +
+                          QLatin1Char(' ') + m->typeText());
     else if (m->identity && m->identityStart != t->identityStart)
         // RESTART WITH would set the current value and leave the declared start as it is.
         differenceComment(QStringLiteral("Identity START WITH conversion not supported (%1 -> %2):")
@@ -1026,10 +1026,9 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         m->domain.isEmpty() && t->domain.isEmpty() && m->charset != t->charset) {
         log(QStringLiteral("DataType conversion: Charset difference /") + table->name + QLatin1Char('(') +
             m->name + QStringLiteral(")/"));
-        differenceComment(QStringLiteral("Charset conversion not supported (%1 -> %2):")
-                              .arg(t->charset, m->charset) +
-                          Eol + alter + QStringLiteral(" TYPE ") + m->sqlType() +
-                          QStringLiteral(" CHARACTER SET ") + m->charset);
+        differenceComment(
+            QStringLiteral("Charset conversion not supported (%1 -> %2):").arg(t->charset, m->charset) + Eol +
+            alter + QStringLiteral(" TYPE ") + m->sqlType() + QStringLiteral(" CHARACTER SET ") + m->charset);
     } else if (options().FldCharsetCompare && m->isString() && !m->isComputed() &&
                m->collation != t->collation) {
         differenceComment(QStringLiteral("Collation conversion not supported (%1 -> %2):")
@@ -1041,7 +1040,7 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
     if (m->isBlob() && t->isBlob() && m->domain.isEmpty() && t->domain.isEmpty() &&
         (m->subType != t->subType || m->segmentSize != t->segmentSize) && !typeHandled)
         differenceComment(QStringLiteral("BLOB-datatype conversion not supported:") + Eol + alter +
-                QStringLiteral(" TYPE ") + m->sqlType());
+                          QStringLiteral(" TYPE ") + m->sqlType());
     if (m->nullable != t->nullable && !m->isComputed()) {
         log(QStringLiteral("Alter Field (Null / Not Null)..."));
         if (newServer() && (fb3() || m_version == TServerVersion::st_FireBird_2x))
@@ -1082,7 +1081,7 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         log(QStringLiteral("SimpleType > Domain conversion"));
         if (w < 0 && !allow)
             differenceComment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
-                    QStringLiteral(" TYPE ") + typeDeclaration(*m));
+                              QStringLiteral(" TYPE ") + typeDeclaration(*m));
         else
             typeConversion(table, m, t, (w < 0 && !fb3()) || !newServer());
     }

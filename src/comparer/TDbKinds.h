@@ -232,8 +232,8 @@ public:
 class TPkgData : public TDbObj {
 public:
     explicit TPkgData(const QString& name) : TDbObj(DbKind::Package, name) {}
-    QString body;             // empty: the package has no body
-    bool bodyDropped = false; // its body is dropped in the current script
+    QString body;               // empty: the package has no body
+    bool bodyDropped = false;   // its body is dropped in the current script
     bool headerAltered = false; // given the master's header in the current script
     // What the header's routines name in their parameters (domains, tables of TYPE OF COLUMN): these
     // cannot go while the header names them.

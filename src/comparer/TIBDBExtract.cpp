@@ -558,7 +558,8 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
         QStringLiteral("select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
                        "fn.rdb$return_argument, p.rdb$argument_position, ") +
         parameterColumns("rdb$argument_name", "rdb$argument_mechanism") +
-        QStringLiteral(", fn.rdb$deterministic_flag, p.rdb$description, fn.rdb$engine_name, fn.rdb$entrypoint") +
+        QStringLiteral(
+            ", fn.rdb$deterministic_flag, p.rdb$description, fn.rdb$engine_name, fn.rdb$entrypoint") +
         QStringLiteral(" from rdb$functions fn left join rdb$function_arguments p on p.rdb$function_name = "
                        "fn.rdb$function_name and p.rdb$package_name is null"
                        " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
@@ -661,17 +662,16 @@ void TIBDBExtract::readTriggers(Reader& r) {
             " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE, ") +
         (m_objs->ServerOptions.odsMajor >= 12 ? QStringLiteral("T.RDB$ENGINE_NAME, T.RDB$ENTRYPOINT")
                                               : QStringLiteral("null, null")) +
-        QStringLiteral(
-            " from rdb$triggers T "
-            " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name"
-            " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) "
-            " and (T.rdb$system_flag <> 1 or T.rdb$system_flag is Null) "
-            " and (T.RDB$RELATION_NAME is not null or T.RDB$TRIGGER_TYPE >= 8192) "
-            " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE "
-            " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) "
-            " and not (R.rdb$view_blr is not null"
-            " and T.rdb$trigger_name like 'CHECK_%' "
-            " and T.rdb$trigger_source is null)") +
+        QStringLiteral(" from rdb$triggers T "
+                       " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name"
+                       " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) "
+                       " and (T.rdb$system_flag <> 1 or T.rdb$system_flag is Null) "
+                       " and (T.RDB$RELATION_NAME is not null or T.RDB$TRIGGER_TYPE >= 8192) "
+                       " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE "
+                       " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) "
+                       " and not (R.rdb$view_blr is not null"
+                       " and T.rdb$trigger_name like 'CHECK_%' "
+                       " and T.rdb$trigger_source is null)") +
         ibe(QStringLiteral("T.rdb$trigger_name")) + QStringLiteral(" order by T.rdb$trigger_name");
     r.run(sql, [&](Reader::Row& row) {
         auto t = std::make_unique<TTrgData>(row.str(0));
@@ -719,7 +719,8 @@ void TIBDBExtract::readPackages(Reader& r) {
                   if (!used)
                       used = m_objs->find(DbKind::View, row.str(2));
               }
-              if (used && std::find(p->headerUses.begin(), p->headerUses.end(), used) == p->headerUses.end()) {
+              if (used &&
+                  std::find(p->headerUses.begin(), p->headerUses.end(), used) == p->headerUses.end()) {
                   p->headerUses.push_back(used);
                   p->addDependency(used);
               }
@@ -857,7 +858,8 @@ void TIBDBExtract::readChecks(Reader& r) {
         auto c = std::make_unique<TCtrData>(QString());
         setConstraintName(*c, row.str(0));
         c->ctype = TCtrData::Check;
-        c->check = closeLineComment(stripLeadingWord(skipLeadingComments(row.text(2)), QStringLiteral("CHECK")));
+        c->check =
+            closeLineComment(stripLeadingWord(skipLeadingComments(row.text(2)), QStringLiteral("CHECK")));
         c->table = row.str(3);
         const QString trigger = row.str(1);
         logObject(c->createText());

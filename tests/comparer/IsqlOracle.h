@@ -50,8 +50,8 @@ inline QString isqlCreateDatabase(const QString& path, const QString& charset = 
 
 // Runs a script file against the database, stopping at the first error (its text is returned).
 inline QString isqlRunFile(const QString& database, const QString& file) {
-    return runIsql({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                    QStringLiteral("-i"), file, database},
+    return runIsql({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
+                    QStringLiteral("SYSDBA"), QStringLiteral("-i"), file, database},
                    {});
 }
 
@@ -66,8 +66,8 @@ inline QString isqlRunScript(const QString& database, QString script) {
         return QStringLiteral("cannot write the script: ") + file.errorString();
     file.write(script.toUtf8());
     file.flush();
-    return runIsql({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                    QStringLiteral("-i"), file.fileName(), database},
+    return runIsql({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
+                    QStringLiteral("SYSDBA"), QStringLiteral("-i"), file.fileName(), database},
                    {});
 }
 
@@ -77,13 +77,14 @@ inline QString isqlRunScript(const QString& database, QString script) {
 // separated by blank lines, are sorted) and the lines that match one of the patterns given.
 inline QString isqlExtract(const QString& database, const QList<QRegularExpression>& ignored = {}) {
     QString out;
-    const QString error =
-        runIsql({QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), database}, {}, &out);
+    const QString error = runIsql(
+        {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), database}, {}, &out);
     if (!error.isEmpty())
         return QStringLiteral("isql-fb -x failed: ") + error;
     static const QRegularExpression createLine(QStringLiteral("^/\\* CREATE DATABASE .*$"),
                                                QRegularExpression::MultilineOption);
-    static const QRegularExpression generated(QStringLiteral("\\b(INTEG_|RDB\\$PRIMARY|RDB\\$FOREIGN|RDB\\$)\\d+\\b"));
+    static const QRegularExpression generated(
+        QStringLiteral("\\b(INTEG_|RDB\\$PRIMARY|RDB\\$FOREIGN|RDB\\$)\\d+\\b"));
     out.remove(createLine);
     out.replace(generated, QStringLiteral("\\1n"));
     QStringList lines;

@@ -10,11 +10,11 @@
 // that direction. There the script must say what it leaves, and the second comparison must still
 // report it. "same: PATTERN" lines may differ in both directions without being a difference (letter
 // case the comparer deliberately ignores).
+#include "comparer/IsqlOracle.h"
 #include "comparer/TCustomSQLExec.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TIBDBExtract.h"
 #include "sqltools/ScriptExecutor.h"
-#include "comparer/IsqlOracle.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -146,8 +146,8 @@ private slots:
         const QString isqlError = qm::test::isqlRunScript(copy, first.script);
         if (!errors.isEmpty() || !isqlError.isEmpty()) {
             qInfo().noquote() << "--- script:\n" + first.script;
-            QFAIL(qPrintable(QStringLiteral("executor: ") + errors.join(u'\n') + QStringLiteral("\nisql-fb: ") +
-                             isqlError));
+            QFAIL(qPrintable(QStringLiteral("executor: ") + errors.join(u'\n') +
+                             QStringLiteral("\nisql-fb: ") + isqlError));
         }
 
         // The independent look: isql-fb's own extract of the databases.
