@@ -1030,7 +1030,10 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
             QStringLiteral("Charset conversion not supported (%1 -> %2):").arg(t->charset, m->charset) + Eol +
             alter + QStringLiteral(" TYPE ") + m->sqlType() + QStringLiteral(" CHARACTER SET ") + m->charset);
     } else if (options().FldCharsetCompare && m->isString() && !m->isComputed() &&
-               m->collation != t->collation) {
+               // A column typed by a domain differs only in a collation of its own; the domain's is the
+               // domain's difference.
+               (m->domain.isEmpty() ? m->collation != t->collation
+                                    : m->collateClause() != t->collateClause())) {
         differenceComment(QStringLiteral("Collation conversion not supported (%1 -> %2):")
                               .arg(t->collation.isEmpty() ? t->charset : t->collation,
                                    m->collation.isEmpty() ? m->charset : m->collation) +
