@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 scripts/start-firebird.sh
+# The UDR module whose routines the comparer's fixtures declare.
+scripts/install-udr.sh
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON >/dev/null
 cmake --build build/test --parallel "$(nproc)"

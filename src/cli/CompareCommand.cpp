@@ -15,7 +15,8 @@ const char* const CompareUsage =
     "                 [--target-user U] [--target-password P] [--without KIND ...] [--commit]\n"
     "      Writes the script that turns TARGET's structure into MASTER's to standard output.\n"
     "      KIND is an object kind such as coGrant or coDescription. Exit code 0: nothing differs,\n"
-    "      3: the script holds statements, 1: an error.\n";
+    "      3: something differs (the script holds statements, or comments on what it cannot change),\n"
+    "      1: an error.\n";
 
 namespace {
 
@@ -112,7 +113,8 @@ int runCompare(const QStringList& words) {
     if (qEnvironmentVariableIsSet("QM_COMPARE_TIMING"))
         std::fprintf(stderr, "read master: %lld ms, read target: %lld ms, compare: %lld ms\n", readMaster,
                      readTarget, timer.elapsed());
-    return comparer.statements().hasWork() ? 3 : 0;
+    // A script of comments only still tells of differences it could not write as statements.
+    return comparer.statements().hasDifferences() ? 3 : 0;
 }
 
 } // namespace qm::cli

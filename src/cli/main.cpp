@@ -1,5 +1,6 @@
 #include "cli/CompareCommand.h"
 #include "cli/ExecCommand.h"
+#include "cli/ExtractCommand.h"
 #include "cli/QueryCommand.h"
 
 #include <QStringList>
@@ -9,7 +10,8 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage:\n%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage);
+    std::fprintf(stderr, "usage:\n%s%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage,
+                 qm::cli::ExtractUsage);
 }
 
 } // namespace
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
         return qm::cli::runExec(words);
     if (std::strcmp(argv[1], "compare") == 0)
         return qm::cli::runCompare(words);
+    if (std::strcmp(argv[1], "extract") == 0)
+        return qm::cli::runExtract(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
     printUsage();
     return 2;

@@ -21,4 +21,11 @@ bool ScriptBuffer::hasWork() const {
     return false;
 }
 
+bool ScriptBuffer::hasDifferences() const {
+    for (const auto& s : m_statements)
+        if (isWork(s.type) || s.difference)
+            return true;
+    return false;
+}
+
 } // namespace qm::comparer

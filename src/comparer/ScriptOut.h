@@ -35,6 +35,8 @@ struct OutStatement {
     QString name;
     QString secondName;
     QString description; // the text a description statement carries
+    // A comment that tells of a difference the script does not change (it still counts as one).
+    bool difference = false;
 };
 
 // Where the comparer writes its script. The comparer only appends; the owner renders or executes.
@@ -51,6 +53,12 @@ public:
         add(OutStatement{text, type, action, kind, name, secondName});
     }
     void comment(const QString& text) { add(text, out::Comment, out::CommentLine); }
+    // A comment on a difference the script leaves: what differs and why it is not changed.
+    void differenceComment(const QString& text) {
+        OutStatement st{text, out::Comment, out::CommentLine};
+        st.difference = true;
+        add(st);
+    }
 };
 
 // The list the comparer builds before it hands the statements to the script engine.
@@ -65,6 +73,8 @@ public:
     const std::vector<OutStatement>& statements() const { return m_statements; }
     // True when anything besides comments and the header statements is in the list.
     bool hasWork() const;
+    // True when the list holds work or tells of a difference it leaves: the databases differ.
+    bool hasDifferences() const;
 
 private:
     std::vector<OutStatement> m_statements;

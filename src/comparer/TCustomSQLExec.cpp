@@ -1,5 +1,6 @@
 #include "comparer/TCustomSQLExec.h"
 
+#include "comparer/SqlText.h"
 #include "core/Identifiers.h"
 
 #include <cstdio>
@@ -179,13 +180,15 @@ void TCustomSQLExec::Render(QStringList& target, bool positions) {
         }
         if (positions)
             st.firstLine = int(target.size());
-        const QString text = st.text().trimmed();
+        // A statement that ends in a "--" comment gets its terminator on the next line.
+        const QString trimmed = st.text().trimmed();
+        const QString text = type == StmtType::Comment ? trimmed : closeLineComment(trimmed);
         if (body) {
             write(target, text + QLatin1Char('^'));
         } else if (type == StmtType::Description) {
             write(target, text + QLatin1Char(';'));
         } else if (st.kindCode == ObjKind::View) {
-            write(target, st.lineCount() == 1 ? text + def : text + QStringLiteral("\r\n") + def);
+            write(target, st.lineCount() == 1 ? text + def : trimmed + QStringLiteral("\r\n") + def);
         } else {
             switch (type) {
             case StmtType::Connect:

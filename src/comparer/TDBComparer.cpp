@@ -16,13 +16,11 @@ template <class T> T* as(TDbObj* o) {
     return static_cast<T*>(o);
 }
 
-// The type a column is declared with: its domain, or its SQL type with array bounds.
-QString declaredType(const TFldData& f) {
+// The type a column is declared with: its domain, or its SQL type with array bounds and character set.
+QString typeDeclaration(const TFldData& f, bool withCharset = true) {
     if (!f.domain.isEmpty())
         return f.quote(f.domain);
-    return f.typeText(false)
-        .section(QStringLiteral(" DEFAULT "), 0, 0)
-        .section(QStringLiteral(" NOT NULL"), 0, 0);
+    return f.declaredType(withCharset);
 }
 
 // The plain type of a column, through its domain when it has one.
@@ -131,6 +129,10 @@ void TDBComparer::add(const QString& text, int type, int action, int kind, const
 void TDBComparer::comment(const QString& text) {
     // Notes for the user are SQL comments, so that the script still runs.
     script().comment(text.startsWith(QLatin1String("/*")) ? text : TDbObj::comment(text));
+}
+
+void TDBComparer::differenceComment(const QString& text) {
+    script().differenceComment(text.startsWith(QLatin1String("/*")) ? text : TDbObj::comment(text));
 }
 
 bool TDBComparer::Extract() {
@@ -358,6 +360,7 @@ void resetState(TDbObj* o) {
             f->readSource = f->source;
     } else if (o->kind == DbKind::Package) {
         as<TPkgData>(o)->bodyDropped = false;
+        as<TPkgData>(o)->headerAltered = false;
     }
 }
 
@@ -668,15 +671,18 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
     };
     auto sysUpdate = [&](const QString& set, const QString& what) {
         if (fb3())
-            comment(TDbObj::comment(QStringLiteral("Domain ") + md->name + what +
-                                    QStringLiteral(" not supported")));
+            differenceComment(TDbObj::comment(QStringLiteral("Domain ") + md->name + what +
+                                              QStringLiteral(" not supported")));
         else
             stmt(QStringLiteral("UPDATE RDB$FIELDS SET ") + set + Eol +
                      QStringLiteral("  WHERE RDB$FIELD_NAME=") + quoteString(md->name),
                  what);
     };
-    const QString mType = m.sqlType();
-    const QString tType = t.sqlType();
+    // The types as declared, with their character sets: ALTER DOMAIN ... TYPE without one would give the
+    // domain the database's default set.
+    const QString mType = m.declaredType();
+    const QString tType = t.declaredType();
+    const int start = script().count();
     const bool oldServer = !newServer();
     if (sameStringKind(m, t) && m.charLength != t.charLength) {
         const QString lengthSet =
@@ -684,15 +690,15 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
         if (oldServer || (m.charLength < t.charLength && options().AllowDataTypeConversion))
             sysUpdate(lengthSet, QStringLiteral(": character length alter"));
         else if (m.charLength < t.charLength && fb3())
-            comment(QStringLiteral("String-length truncation not supported:") + Eol + alter +
-                    QStringLiteral(" TYPE ") + mType);
+            differenceComment(QStringLiteral("String-length truncation not supported:") + Eol + alter +
+                              QStringLiteral(" TYPE ") + mType);
         else
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
-    } else if (mType != tType || m.dimensions != t.dimensions) {
+    } else if (m.sqlType() != t.sqlType() || m.dimensions != t.dimensions) {
         if (fb3() && (wideningTest(m, t) < 0 || m.isBlob() || t.isBlob()))
-            comment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
-                    QStringLiteral(" TYPE ") + mType);
+            differenceComment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
+                              QStringLiteral(" TYPE ") + mType);
         else if (!oldServer && !(m.isBlob() && t.isBlob()))
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
@@ -712,8 +718,11 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
             }
         }
     }
+    const bool typeWritten = script().count() != start;
     if (options().FldCharsetCompare) {
-        if (m.charset != t.charset)
+        if (m.charset != t.charset && fb3() && !typeWritten && !m.isBlob())
+            stmt(alter + QStringLiteral(" TYPE ") + mType, QStringLiteral(": CharSet difference"));
+        else if (m.charset != t.charset && !(fb3() && typeWritten))
             sysUpdate(QStringLiteral("RDB$CHARACTER_SET_NAME = ") + quoteString(m.charset),
                       QStringLiteral(": CharSet difference"));
         if (m.collation != t.collation)
@@ -807,6 +816,10 @@ void TDBComparer::alterTables() {
             m->createWithDependencies();
             continue;
         }
+        if (m->externalFile != t->externalFile)
+            differenceComment(QStringLiteral("External file conversion not supported: ") + m->quote(m->name) +
+                              QStringLiteral(" (") + quoteString(t->externalFile) + QStringLiteral(" -> ") +
+                              quoteString(m->externalFile) + QLatin1Char(')'));
         describeChanged(m, t);
         for (auto& c : m->columns)
             if (c->counterpart && c->present) {
@@ -817,32 +830,32 @@ void TDBComparer::alterTables() {
 }
 
 void TDBComparer::typeConversion(TTblData* table, TFldData* m, TFldData* t, bool systemTable) {
-    const QString target = declaredType(*m);
+    const QString target = typeDeclaration(*m);
     const QString alter = QStringLiteral("ALTER TABLE ") + table->quote(table->name) +
                           QStringLiteral(" ALTER COLUMN ") + m->quote(m->name) + QStringLiteral(" TYPE ") +
                           target;
-    log(QStringLiteral("DataType conversion: ") + declaredType(*t) + QStringLiteral(" -> ") + target +
+    log(QStringLiteral("DataType conversion: ") + typeDeclaration(*t) + QStringLiteral(" -> ") + target +
         QStringLiteral(" /") + table->name + QLatin1Char('(') + m->name + QStringLiteral(")/"));
     const TFldData& me = effectiveType(*m);
     const TFldData& te = effectiveType(*t);
     if (systemTable) {
         if (fb3())
             // Firebird 3 keeps its system tables read-only: such a conversion is left to the user.
-            comment(QStringLiteral("DataType conversion not supported: ") + Eol + alter);
+            differenceComment(QStringLiteral("DataType conversion not supported: ") + Eol + alter);
         else
             systemTableConversion(table, m, t);
         return;
     }
     if (me.isBlob() || te.isBlob()) {
-        comment(QStringLiteral("BLOB-datatype conversion not supported:") + Eol + alter);
+        differenceComment(QStringLiteral("BLOB-datatype conversion not supported:") + Eol + alter);
         return;
     }
     if (me.isString() && te.isString() && me.charLength < te.charLength) {
-        comment(QStringLiteral("String-length truncation not supported:") + Eol + alter);
+        differenceComment(QStringLiteral("String-length truncation not supported:") + Eol + alter);
         return;
     }
     if (me.dimensions != te.dimensions) {
-        comment(QStringLiteral("Array conversion not supported:") + Eol + alter);
+        differenceComment(QStringLiteral("Array conversion not supported:") + Eol + alter);
         return;
     }
     add(alter, out::Sql, out::Alter, out::Column, m->name, table->name);
@@ -925,7 +938,7 @@ void TDBComparer::systemTableConversion(TTblData* table, TFldData* m, TFldData* 
             stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_PRECISION = %1").arg(m->precision) + where);
     } else if (m->dimensions != t->dimensions) {
         if (m->dimensions.size() != t->dimensions.size()) {
-            comment(QStringLiteral("Array conversion - not supported: ") + m->name);
+            differenceComment(QStringLiteral("Array conversion - not supported: ") + m->name);
         } else {
             for (size_t i = 0; i < m->dimensions.size(); ++i)
                 if (m->dimensions[i] != t->dimensions[i])
@@ -959,9 +972,19 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
     if (m->identity != t->identity)
         // Firebird 3 cannot turn a column with data into an identity column or back; dropping and
         // adding it again would lose its values.
-        comment(QStringLiteral("Identity conversion not supported:") + Eol + table->quote(table->name) +
-                QLatin1Char('.') + m->quote(m->name) + QLatin1Char(' ') + m->typeText());
-    if (!m->isComputed() && m->domain.isEmpty() && declaredType(*m) != declaredType(*t)) {
+        differenceComment(QStringLiteral("Identity conversion not supported:") + Eol +
+                          table->quote(table->name) + QLatin1Char('.') + m->quote(m->name) +
+                          QLatin1Char(' ') + m->typeText());
+    else if (m->identity && m->identityStart != t->identityStart)
+        // RESTART WITH would set the current value and leave the declared start as it is.
+        differenceComment(QStringLiteral("Identity START WITH conversion not supported (%1 -> %2):")
+                              .arg(t->identityStart)
+                              .arg(m->identityStart) +
+                          Eol + table->quote(table->name) + QLatin1Char('.') + m->quote(m->name) +
+                          QLatin1Char(' ') + m->typeText());
+    const QString notSupported = QStringLiteral("DataType conversion not supported: ") + Eol + alter +
+                                 QStringLiteral(" TYPE ") + typeDeclaration(*m);
+    if (!m->isComputed() && m->domain.isEmpty() && typeDeclaration(*m, false) != typeDeclaration(*t, false)) {
         typeHandled = true;
         const int w = wideningTest(*m, *t);
         auto isFloat = [](const TFldData& f) { return f.type == 10 || f.type == 27 || f.type == 9; };
@@ -969,12 +992,17 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         if (!newServer()) {
             if (allow || w >= 0)
                 typeConversion(table, m, t, true);
+            else
+                differenceComment(notSupported);
         } else if ((isFloat(*m) && te.type == 35) || (isFloat(te) && m->type == 35)) {
             typeConversion(table, m, t, true);
         } else if (allow) {
             typeConversion(table, m, t, w < 0);
         } else if (w >= 0) {
             typeConversion(table, m, t, false);
+        } else {
+            // A narrower type may not hold the values the column has.
+            differenceComment(notSupported);
         }
     } else if (!m->domain.isEmpty() && !t->domain.isEmpty() && m->domain != t->domain) {
         typeHandled = true;
@@ -991,21 +1019,31 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         typeHandled = true;
         log(QStringLiteral("Alter Field (Length): from %1 to %2...").arg(t->charLength).arg(m->charLength));
         typeConversion(table, m, t, !newServer());
-    } else if (options().FldCharsetCompare && (m->isString() || m->isBlob()) && m->domain.isEmpty() &&
-               m->charset != t->charset) {
-        typeHandled = true;
+    }
+    // Firebird 3 keeps a column's character set through ALTER COLUMN ... TYPE and has no DDL for its
+    // collation: both are left to the user.
+    if (options().FldCharsetCompare && (m->isString() || m->isBlob()) && !m->isComputed() &&
+        m->domain.isEmpty() && t->domain.isEmpty() && m->charset != t->charset) {
         log(QStringLiteral("DataType conversion: Charset difference /") + table->name + QLatin1Char('(') +
             m->name + QStringLiteral(")/"));
-        comment(QStringLiteral("Charset conversion not supported:") + Eol + alter + QStringLiteral(" TYPE ") +
-                m->sqlType() + QStringLiteral(" CHARACTER SET ") + m->charset);
+        differenceComment(
+            QStringLiteral("Charset conversion not supported (%1 -> %2):").arg(t->charset, m->charset) + Eol +
+            alter + QStringLiteral(" TYPE ") + m->sqlType() + QStringLiteral(" CHARACTER SET ") + m->charset);
+    } else if (options().FldCharsetCompare && m->isString() && !m->isComputed() &&
+               // A column typed by a domain differs only in a collation of its own; the domain's is the
+               // domain's difference.
+               (m->domain.isEmpty() ? m->collation != t->collation
+                                    : m->collateClause() != t->collateClause())) {
+        differenceComment(QStringLiteral("Collation conversion not supported (%1 -> %2):")
+                              .arg(t->collation.isEmpty() ? t->charset : t->collation,
+                                   m->collation.isEmpty() ? m->charset : m->collation) +
+                          Eol + alter + QStringLiteral(" TYPE ") + m->declaredType() +
+                          (m->collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + m->collation));
     }
-    if (options().FldCharsetCompare && m->isString() && !m->isComputed() && m->collation != t->collation)
-        comment(QStringLiteral("Collation conversion not supported:") + Eol + alter +
-                QStringLiteral(" TYPE ") + m->sqlType() + QStringLiteral(" COLLATE ") + m->collation);
     if (m->isBlob() && t->isBlob() && m->domain.isEmpty() && t->domain.isEmpty() &&
         (m->subType != t->subType || m->segmentSize != t->segmentSize) && !typeHandled)
-        comment(QStringLiteral("BLOB-datatype conversion not supported:") + Eol + alter +
-                QStringLiteral(" TYPE ") + m->sqlType());
+        differenceComment(QStringLiteral("BLOB-datatype conversion not supported:") + Eol + alter +
+                          QStringLiteral(" TYPE ") + m->sqlType());
     if (m->nullable != t->nullable && !m->isComputed()) {
         log(QStringLiteral("Alter Field (Null / Not Null)..."));
         if (newServer() && (fb3() || m_version == TServerVersion::st_FireBird_2x))
@@ -1045,8 +1083,8 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
         const int w = wideningTest(*m, *t);
         log(QStringLiteral("SimpleType > Domain conversion"));
         if (w < 0 && !allow)
-            comment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
-                    QStringLiteral(" TYPE ") + declaredType(*m));
+            differenceComment(QStringLiteral("DataType conversion not supported: ") + Eol + alter +
+                              QStringLiteral(" TYPE ") + typeDeclaration(*m));
         else
             typeConversion(table, m, t, (w < 0 && !fb3()) || !newServer());
     }
@@ -1079,6 +1117,8 @@ void TDBComparer::alterViews() {
             o->createWithDependencies();
         } else if (t->createText() != o->createText()) {
             log(QStringLiteral("Drop altered view: ") + t->name);
+            // What this script created on the view so far goes too, and comes back with it later.
+            o->handleDependentsBeforeDrop();
             t->dropWithDependencies();
             log(QStringLiteral("Create altered view: ") + o->name);
             o->createWithDependencies();
@@ -1146,7 +1186,7 @@ void TDBComparer::packages() {
         if (!t || !t->present)
             continue;
         const bool headerChanged = m->source != t->source;
-        if (headerChanged) {
+        if (headerChanged && !t->headerAltered) {
             // What calls the package is emptied (views using it dropped) and restored with the master's
             // text further on; the new header leaves the body invalid, so the body is written again.
             log(QStringLiteral("Alter package header: ") + m->name);
@@ -1298,6 +1338,13 @@ void TDBComparer::generators() {
                     out::Sql, out::Alter, out::Generator, m->name);
                 t->increment = m->increment;
             }
+            if (t && m->present && m->startValue != t->startValue && fb3() &&
+                has(TCompareObject::coSequenceIncrement))
+                // Firebird 3 sets the start only when it creates the sequence; RESTART WITH sets its value.
+                differenceComment(QStringLiteral("Sequence START WITH conversion not supported (%1 -> %2): ")
+                                      .arg(t->startValue)
+                                      .arg(m->startValue) +
+                                  m->quote(m->name));
             describeChanged(m, t);
         }
     }

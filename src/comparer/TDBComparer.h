@@ -79,6 +79,8 @@ private:
     void add(const QString& text, int type = out::Sql, int action = out::Alter, int kind = out::NoKind,
              const QString& name = {}, const QString& second = {});
     void comment(const QString& text);
+    // A comment on a difference the script does not change: what differs and why.
+    void differenceComment(const QString& text);
     void ensureUsed(TDbObj* o);
 
     void match();

@@ -171,14 +171,22 @@ QString TPrcData::head(const QString& verb) const {
     return verb + QLatin1Char(' ') + quote(name) + parameterList() + QStringLiteral(" AS") + Eol;
 }
 
+QString TPrcData::routineText(const QString& verb) const {
+    if (isExternal())
+        return verb + QLatin1Char(' ') + quote(name) + parameterList() + Eol + source;
+    return head(verb) + source;
+}
+
 bool TPrcData::isEmptyBody() const {
+    if (isExternal())
+        return false;
     const QString s = source.simplified();
     return s.compare(QStringLiteral("BEGIN EXIT; END"), Qt::CaseInsensitive) == 0 ||
            s.compare(QStringLiteral("BEGIN SUSPEND; END"), Qt::CaseInsensitive) == 0;
 }
 
 QString TPrcData::createText() const {
-    return head(QStringLiteral("CREATE PROCEDURE")) + source;
+    return routineText(QStringLiteral("CREATE PROCEDURE"));
 }
 
 QString TPrcData::emptyText(const QString& verb) const {
@@ -189,7 +197,7 @@ QString TPrcData::emptyText(const QString& verb) const {
 }
 
 QString TPrcData::alterText() const {
-    return head(QStringLiteral("ALTER PROCEDURE")) + source;
+    return routineText(QStringLiteral("ALTER PROCEDURE"));
 }
 
 QString TPrcData::dropText() const {
@@ -223,12 +231,19 @@ void TPrcData::createWithDependencies() {
     createPrerequisites();
     if (present)
         return;
-    // Created empty, so that procedures calling each other can all be created; the body comes later.
-    addCreateStatement(emptyText(QStringLiteral("CREATE PROCEDURE")), out::ProcedureBody, out::CreateEmpty);
-    setPresent(true);
-    emptied = true;
-    if (counterpart)
-        static_cast<TPrcData*>(counterpart)->emptied = true;
+    if (isExternal()) {
+        // An external routine calls nothing of the database: it is created as it is.
+        addCreateStatement(createText(), out::ProcedureBody, out::Create);
+        setPresent(true);
+    } else {
+        // Created empty, so that procedures calling each other can all be created; the body comes later.
+        addCreateStatement(emptyText(QStringLiteral("CREATE PROCEDURE")), out::ProcedureBody,
+                           out::CreateEmpty);
+        setPresent(true);
+        emptied = true;
+        if (counterpart)
+            static_cast<TPrcData*>(counterpart)->emptied = true;
+    }
     if (owner->has(TCompareObject::coDescription)) {
         if (!description.isEmpty())
             addDescriptionStatement();
@@ -605,12 +620,19 @@ QString TPsqlFncData::head(const QString& verb) const {
            (deterministic ? QStringLiteral(" DETERMINISTIC") : QString()) + QStringLiteral(" AS") + Eol;
 }
 
+QString TPsqlFncData::routineText(const QString& verb) const {
+    if (isExternal())
+        return verb + QLatin1Char(' ') + quote(name) + signature() +
+               (deterministic ? QStringLiteral(" DETERMINISTIC") : QString()) + Eol + source;
+    return head(verb) + source;
+}
+
 QString TPsqlFncData::createText() const {
-    return head(QStringLiteral("CREATE FUNCTION")) + source;
+    return routineText(QStringLiteral("CREATE FUNCTION"));
 }
 
 QString TPsqlFncData::alterText() const {
-    return head(QStringLiteral("ALTER FUNCTION")) + source;
+    return routineText(QStringLiteral("ALTER FUNCTION"));
 }
 
 QString TPsqlFncData::emptyText(const QString& verb) const {
@@ -715,6 +737,17 @@ void TPkgData::createWithDependencies() {
     TDbObj::createWithDependencies();
     if (!wasPresent && !body.isEmpty())
         addCreateStatement(bodyText(QStringLiteral("CREATE")), out::ProcedureBody, out::Create);
+}
+
+void TPkgData::addMasterHeader() {
+    auto* wanted = static_cast<TPkgData*>(counterpart);
+    if (!wanted || headerAltered)
+        return;
+    for (const auto& d : wanted->dependsOn)
+        if (d.obj && !d.obj->present && d.obj->kind != DbKind::Column)
+            d.obj->createWithDependencies();
+    wanted->addCreateStatement(wanted->alterText(), out::ProcedureBody, out::Alter);
+    headerAltered = wanted->headerAltered = true;
 }
 
 void TPkgData::addDropBody() {

@@ -65,10 +65,14 @@ public:
     std::vector<std::unique_ptr<TFldData>> inputs;
     std::vector<std::unique_ptr<TFldData>> outputs;
     QString readSource;
+    QString engine;           // an external engine (UDR): the source is then its EXTERNAL NAME clause
     bool emptied = false;     // altered to an empty body in the current script
     bool headAltered = false; // given the master's parameter list in the current script
 
+    bool isExternal() const { return !engine.isEmpty(); }
     QString head(const QString& verb) const;
+    // The head and the body: AS and the PSQL body, or the EXTERNAL NAME clause.
+    QString routineText(const QString& verb) const;
     QString parameterList() const;
     bool isEmptyBody() const;
     QString createText() const override;
@@ -199,11 +203,15 @@ class TPsqlFncData : public TUdfData {
 public:
     explicit TPsqlFncData(const QString& name) : TUdfData(name) {}
     QString readSource;
+    QString engine; // an external engine (UDR): the source is then its EXTERNAL NAME clause
     bool deterministic = false;
     bool emptied = false; // its body is (or is about to be) the empty one in the current script
 
+    bool isExternal() const { return !engine.isEmpty(); }
     // The verb, the name, the parameters, the return type and DETERMINISTIC, ending with AS.
     QString head(const QString& verb) const;
+    // The head and the body: AS and the PSQL body, or the EXTERNAL NAME clause.
+    QString routineText(const QString& verb) const;
     // The parameters and the return type: what callers depend on.
     QString signature() const;
     QString createText() const override;
@@ -224,8 +232,12 @@ public:
 class TPkgData : public TDbObj {
 public:
     explicit TPkgData(const QString& name) : TDbObj(DbKind::Package, name) {}
-    QString body;             // empty: the package has no body
-    bool bodyDropped = false; // its body is dropped in the current script
+    QString body;               // empty: the package has no body
+    bool bodyDropped = false;   // its body is dropped in the current script
+    bool headerAltered = false; // given the master's header in the current script
+    // What the header's routines name in their parameters (domains, tables of TYPE OF COLUMN): these
+    // cannot go while the header names them.
+    std::vector<TDbObj*> headerUses;
 
     QString createText() const override;
     QString alterText() const override;
@@ -238,6 +250,9 @@ public:
     void createWithDependencies() override;
     // Drops the body (the header and what calls it stay), so that what the body uses can go.
     void addDropBody();
+    // Gives the package the master's header (its counterpart's), so that what only the old header
+    // names can go; the body is written again later.
+    void addMasterHeader();
 };
 
 class TRolData : public TDbObj {

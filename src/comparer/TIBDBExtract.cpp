@@ -1,10 +1,12 @@
 #include "comparer/TIBDBExtract.h"
 
+#include "comparer/SqlText.h"
 #include "comparer/TDbKinds.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <stdexcept>
 
 namespace qm::comparer {
@@ -27,6 +29,9 @@ public:
         QString str(int i) const { return st.isNull(i) ? QString() : st.value(i).toString().trimmed(); }
         // Text as stored (bodies keep their inner layout; only the ends are trimmed).
         QString text(int i) const { return str(i); }
+        // SQL text as stored (a body, an expression), ending on a line of its own when it ends in a
+        // "--" comment, so that what a statement puts after it stays out of the comment.
+        QString sql(int i) const { return closeLineComment(str(i)); }
         int num(int i) const { return int(num64(i)); }
         qint64 num64(int i) const {
             if (st.isNull(i))
@@ -306,11 +311,18 @@ QString typeJoins(const char* collationId = "f.rdb$collation_id") {
            QString::fromLatin1(collationId) + QLatin1Char(' ');
 }
 
+// What stands where a routine of an external engine has its body: EXTERNAL NAME, ENGINE and the body
+// the engine is given, if any.
+QString externalBody(const QString& engine, const QString& entryPoint, const QString& body) {
+    return QStringLiteral("EXTERNAL NAME ") + quoteString(entryPoint) + QStringLiteral(" ENGINE ") + engine +
+           (body.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteString(body));
+}
+
 QString cleanDefault(const QString& source) {
     QString d = stripLeadingWord(source, QStringLiteral("DEFAULT"));
     if (d.startsWith(QLatin1Char('=')))
         d = d.mid(1).trimmed();
-    return d;
+    return closeLineComment(d);
 }
 
 } // namespace
@@ -383,11 +395,13 @@ void TIBDBExtract::readDomains(Reader& r) {
         auto d = std::make_unique<TDmnData>(row.str(0));
         TFldData& f = d->fld;
         f.defaultValue = cleanDefault(row.text(1));
-        f.computed = row.text(2);
+        f.computed = row.sql(2);
         f.nullable = row.num(3) == 0;
         d->description = row.text(4);
-        f.check = stripLeadingWord(stripLeadingWord(row.text(5), QStringLiteral("CONSTRAINT")),
-                                   QStringLiteral("CHECK"));
+        // The stored text starts where the clause before it ended, comments included.
+        f.check = closeLineComment(
+            stripLeadingWord(stripLeadingWord(skipLeadingComments(row.text(5)), QStringLiteral("CONSTRAINT")),
+                             QStringLiteral("CHECK")));
         readType(f, row, 6);
         if (!m_caps.fieldPrecision)
             f.precision = 0;
@@ -417,7 +431,7 @@ void TIBDBExtract::readRelations(Reader& r) {
         if (isView) {
             auto v = std::make_unique<TViwData>(name);
             v->description = row.text(1);
-            v->source = row.text(4);
+            v->source = row.sql(4);
             v->withCheckOption = v->source.endsWith(QStringLiteral("WITH CHECK OPTION"), Qt::CaseInsensitive);
             m_objs->add(std::move(v));
             return;
@@ -443,17 +457,21 @@ void TIBDBExtract::readRelations(Reader& r) {
 }
 
 void TIBDBExtract::readColumns(Reader& r) {
+    // Identity columns and their sequences came with Firebird 3 (ODS 12).
+    const bool fb3 = m_objs->ServerOptions.odsMajor >= 12;
     const QString sql =
         QStringLiteral(
             "select r.rdb$relation_name, r.rdb$field_name, r.rdb$field_position, r.rdb$default_source, "
             "r.rdb$null_flag, r.rdb$description, r.rdb$field_source, f.rdb$default_source, "
             "f.rdb$computed_source, f.rdb$null_flag, ") +
-        (m_objs->ServerOptions.odsMajor >= 12 ? QStringLiteral("r.rdb$identity_type, ")
-                                              : QStringLiteral("cast(null as smallint), ")) +
+        (fb3 ? QStringLiteral("r.rdb$identity_type, ") : QStringLiteral("cast(null as smallint), ")) +
         QString::fromLatin1(TypeColumns) +
+        (fb3 ? QStringLiteral(", g.rdb$initial_value") : QStringLiteral(", cast(null as bigint)")) +
         QStringLiteral(" from rdb$relation_fields r join rdb$relations rel on rel.rdb$relation_name = "
                        "r.rdb$relation_name join rdb$fields f on f.rdb$field_name = r.rdb$field_source") +
         typeJoins("coalesce(r.rdb$collation_id, f.rdb$collation_id)") +
+        (fb3 ? QStringLiteral("left join rdb$generators g on g.rdb$generator_name = r.rdb$generator_name ")
+             : QString()) +
         QStringLiteral("where (rel.rdb$system_flag <> 1 or rel.rdb$system_flag is null) order by "
                        "r.rdb$relation_name, r.rdb$field_position, r.rdb$field_name");
     TRelation* current = nullptr;
@@ -476,10 +494,11 @@ void TIBDBExtract::readColumns(Reader& r) {
         c->defaultValue = cleanDefault(row.text(3));
         if (c->defaultValue.isEmpty() && systemSource)
             c->defaultValue = cleanDefault(row.text(7));
-        c->computed = row.text(8);
+        c->computed = row.sql(8);
         c->nullable = row.num(4) == 0 && !(systemSource && row.num(9) != 0);
         c->identity = !row.isNull(10);
         readType(*c, row, 11);
+        c->identityStart = c->identity ? row.num64(11 + TypeColumnCount) : 0;
         if (!m_caps.fieldPrecision)
             c->precision = 0;
         if (auto it = m_dimensions.find(c->fieldSource); it != m_dimensions.end())
@@ -539,13 +558,15 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
         QStringLiteral("select fn.rdb$function_name, fn.rdb$description, fn.rdb$function_source, "
                        "fn.rdb$return_argument, p.rdb$argument_position, ") +
         parameterColumns("rdb$argument_name", "rdb$argument_mechanism") +
-        QStringLiteral(", fn.rdb$deterministic_flag, p.rdb$description") +
+        QStringLiteral(
+            ", fn.rdb$deterministic_flag, p.rdb$description, fn.rdb$engine_name, fn.rdb$entrypoint") +
         QStringLiteral(" from rdb$functions fn left join rdb$function_arguments p on p.rdb$function_name = "
                        "fn.rdb$function_name and p.rdb$package_name is null"
                        " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source") +
         typeJoins("coalesce(p.rdb$collation_id, f.rdb$collation_id)") +
         QStringLiteral("where (fn.rdb$system_flag <> 1 or fn.rdb$system_flag is null) and fn.rdb$module_name "
-                       "is null and fn.rdb$package_name is null and fn.rdb$function_source is not null ") +
+                       "is null and fn.rdb$package_name is null and (fn.rdb$function_source is not null or "
+                       "fn.rdb$engine_name is not null) ") +
         ibe(QStringLiteral("fn.rdb$function_name")) +
         QStringLiteral("order by fn.rdb$function_name, p.rdb$argument_position");
     TPsqlFncData* current = nullptr;
@@ -554,7 +575,10 @@ void TIBDBExtract::readPsqlFunctions(Reader& r) {
         if (!current || current->name != name) {
             auto fn = std::make_unique<TPsqlFncData>(name);
             fn->description = row.text(1);
-            fn->source = row.text(2);
+            fn->engine = row.str(7 + ParameterColumnCount);
+            fn->source = fn->engine.isEmpty()
+                             ? row.sql(2)
+                             : externalBody(fn->engine, row.str(8 + ParameterColumnCount), row.text(2));
             fn->deterministic = row.num(5 + ParameterColumnCount) == 1;
             logObject(name);
             current = static_cast<TPsqlFncData*>(m_objs->add(std::move(fn)));
@@ -591,14 +615,17 @@ void TIBDBExtract::readGenerators(Reader& r) {
 
 void TIBDBExtract::readProcedures(Reader& r) {
     log(QStringLiteral("Extracting procedures..."));
-    r.run(QStringLiteral(
-              "select rdb$procedure_name, rdb$description, rdb$procedure_source from rdb$procedures "
-              "where (rdb$system_flag <> 1 or rdb$system_flag is null) and rdb$package_name is null ") +
+    r.run(QStringLiteral("select rdb$procedure_name, rdb$description, rdb$procedure_source, ") +
+              (m_objs->ServerOptions.odsMajor >= 12 ? QStringLiteral("rdb$engine_name, rdb$entrypoint")
+                                                    : QStringLiteral("null, null")) +
+              QStringLiteral(" from rdb$procedures where (rdb$system_flag <> 1 or rdb$system_flag is null) "
+                             "and rdb$package_name is null ") +
               ibe(QStringLiteral("rdb$procedure_name")) + QStringLiteral("order by rdb$procedure_name"),
           [&](Reader::Row& row) {
               auto p = std::make_unique<TPrcData>(row.str(0));
               p->description = row.text(1);
-              p->source = row.text(2);
+              p->engine = row.str(3);
+              p->source = p->engine.isEmpty() ? row.sql(2) : externalBody(p->engine, row.str(4), row.text(2));
               logObject(p->name);
               m_objs->add(std::move(p));
           });
@@ -632,22 +659,25 @@ void TIBDBExtract::readTriggers(Reader& r) {
     const QString sql =
         QStringLiteral(
             " select T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$DESCRIPTION,"
-            " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE"
-            " from rdb$triggers T "
-            " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name"
-            " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) "
-            " and (T.rdb$system_flag <> 1 or T.rdb$system_flag is Null) "
-            " and (T.RDB$RELATION_NAME is not null or T.RDB$TRIGGER_TYPE >= 8192) "
-            " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE "
-            " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) "
-            " and not (R.rdb$view_blr is not null"
-            " and T.rdb$trigger_name like 'CHECK_%' "
-            " and T.rdb$trigger_source is null)") +
+            " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE, ") +
+        (m_objs->ServerOptions.odsMajor >= 12 ? QStringLiteral("T.RDB$ENGINE_NAME, T.RDB$ENTRYPOINT")
+                                              : QStringLiteral("null, null")) +
+        QStringLiteral(" from rdb$triggers T "
+                       " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name"
+                       " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) "
+                       " and (T.rdb$system_flag <> 1 or T.rdb$system_flag is Null) "
+                       " and (T.RDB$RELATION_NAME is not null or T.RDB$TRIGGER_TYPE >= 8192) "
+                       " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE "
+                       " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) "
+                       " and not (R.rdb$view_blr is not null"
+                       " and T.rdb$trigger_name like 'CHECK_%' "
+                       " and T.rdb$trigger_source is null)") +
         ibe(QStringLiteral("T.rdb$trigger_name")) + QStringLiteral(" order by T.rdb$trigger_name");
     r.run(sql, [&](Reader::Row& row) {
         auto t = std::make_unique<TTrgData>(row.str(0));
         t->table = row.str(1);
-        t->source = row.text(2);
+        const QString engine = row.str(7);
+        t->source = engine.isEmpty() ? row.sql(2) : externalBody(engine, row.str(8), row.text(2));
         t->description = row.text(3);
         t->type = row.num64(4);
         t->before = ((t->type + 1) & 1) == 0;
@@ -668,11 +698,32 @@ void TIBDBExtract::readPackages(Reader& r) {
               ibe(QStringLiteral("rdb$package_name")) + QStringLiteral("order by rdb$package_name"),
           [&](Reader::Row& row) {
               auto p = std::make_unique<TPkgData>(row.str(0));
-              p->source = row.text(1);
-              p->body = row.text(2);
+              p->source = row.sql(1);
+              p->body = row.sql(2);
               p->description = row.text(3);
               logObject(p->name);
               m_objs->add(std::move(p));
+          });
+    // What the header's routines name in their parameters: domains and the tables of TYPE OF COLUMN.
+    r.run(QStringLiteral("select rdb$package_name, rdb$field_source, rdb$relation_name from "
+                         "rdb$procedure_parameters where rdb$package_name is not null union all "
+                         "select rdb$package_name, rdb$field_source, rdb$relation_name from "
+                         "rdb$function_arguments where rdb$package_name is not null"),
+          [&](Reader::Row& row) {
+              auto* p = static_cast<TPkgData*>(m_objs->find(DbKind::Package, row.str(0)));
+              if (!p)
+                  return;
+              TDbObj* used = m_objs->find(DbKind::Domain, row.str(1));
+              if (!row.isNull(2)) {
+                  used = m_objs->find(DbKind::Table, row.str(2));
+                  if (!used)
+                      used = m_objs->find(DbKind::View, row.str(2));
+              }
+              if (used &&
+                  std::find(p->headerUses.begin(), p->headerUses.end(), used) == p->headerUses.end()) {
+                  p->headerUses.push_back(used);
+                  p->addDependency(used);
+              }
           });
 }
 
@@ -697,7 +748,7 @@ void TIBDBExtract::readIndexes(Reader& r) {
         i->unique = row.num(2) == 1;
         i->descending = row.num(3) == 1;
         i->active = row.num(4) != 1;
-        i->expression = row.text(5);
+        i->expression = row.sql(5);
         i->description = row.text(6);
         if (i->expression.isEmpty())
             i->segments = m_segments[i->name];
@@ -807,7 +858,8 @@ void TIBDBExtract::readChecks(Reader& r) {
         auto c = std::make_unique<TCtrData>(QString());
         setConstraintName(*c, row.str(0));
         c->ctype = TCtrData::Check;
-        c->check = stripLeadingWord(row.text(2), QStringLiteral("CHECK"));
+        c->check =
+            closeLineComment(stripLeadingWord(skipLeadingComments(row.text(2)), QStringLiteral("CHECK")));
         c->table = row.str(3);
         const QString trigger = row.str(1);
         logObject(c->createText());

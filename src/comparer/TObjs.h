@@ -53,7 +53,9 @@ enum class TUpdateDescriptionMode { udSysTables, udDescribe, udComment };
 
 struct TIBCompareOptions {
     bool DbCharsetCompare = false;
-    bool FldCharsetCompare = false;
+    // On unless turned off: without it a column of another character set or collation is created in the
+    // database's default set and collation, and the change goes unnoticed.
+    bool FldCharsetCompare = true;
     TUpdateDescriptionMode UpdateDescriptionMode = TUpdateDescriptionMode::udSysTables;
     bool ModifySystemTables = false;
     bool GenerateCOMMIT = false;

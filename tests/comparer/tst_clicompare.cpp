@@ -97,6 +97,21 @@ private slots:
         QVERIFY(wrong.out.isEmpty());
     }
 
+    // A difference the script can only name in a comment (a narrower type) is still a difference.
+    void differenceInCommentsOnly() {
+        qm::test::TestDb narrow(QStringLiteral("narrow.fdb"));
+        qm::test::TestDb wide(QStringLiteral("wide.fdb"));
+        narrow.exec({"CREATE TABLE T (A VARCHAR(10), B INTEGER)"});
+        wide.exec({"CREATE TABLE T (A VARCHAR(30), B BIGINT)"});
+        narrow.detach();
+        wide.detach();
+        const Run r = run({narrow.path(), wide.path()});
+        QCOMPARE(r.code, 3);
+        QVERIFY(r.out.contains(QStringLiteral(
+            "/* DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN A TYPE VARCHAR(10) */")));
+        QVERIFY(r.out.contains(QStringLiteral("ALTER TABLE T ALTER COLUMN B TYPE INTEGER */")));
+    }
+
     void failures_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");

@@ -1,6 +1,7 @@
 // The comparer's object model and structure reader: naming, statement texts, matching keys,
 // dependencies when dropping, type decoding and the reader's filters.
 #include "comparer/ScriptOut.h"
+#include "comparer/SqlText.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TDbKinds.h"
 #include "comparer/TIBDBExtract.h"
@@ -97,6 +98,29 @@ private slots:
         QFETCH(int, scale);
         QFETCH(QString, name);
         QCOMPARE(sqlTypeName(type, subType, length, precision, scale, 3), name);
+    }
+
+    // A text ends inside a "--" comment only when the comment is not inside a string, a quoted name
+    // or a block comment, and no line break ends it.
+    void lineCommentAtEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("plain") << "BEGIN END" << false;
+        QTest::newRow("comment last") << "BEGIN END -- f1" << true;
+        QTest::newRow("comment then line break") << "0 -- note\n" << false;
+        QTest::newRow("earlier line") << "-- first\nBEGIN END" << false;
+        QTest::newRow("in a string") << "'a -- b'" << false;
+        QTest::newRow("string with a quote") << "'it''s' -- c" << true;
+        QTest::newRow("in a quoted name") << "\"A--B\"" << false;
+        QTest::newRow("in a block comment") << "/* -- */ 1" << false;
+        QTest::newRow("after a block comment") << "1 /* x */ -- y" << true;
+        QTest::newRow("carriage return ends it") << "1 -- y\r" << false;
+    }
+    void lineCommentAtEnd() {
+        QFETCH(QString, text);
+        QFETCH(bool, inside);
+        QCOMPARE(endsInLineComment(text), inside);
+        QCOMPARE(closeLineComment(text), inside ? text + QStringLiteral("\r\n") : text);
     }
 
     void temporaryTableText() {
@@ -315,12 +339,15 @@ private slots:
         QTest::newRow("default, firebird 3") << fb3 << "C INTEGER DEFAULT 4"
                                              << "C INTEGER"
                                              << "ALTER TABLE T ALTER COLUMN C SET DEFAULT 4";
-        QTest::newRow("narrowing, firebird 3") << fb3 << "C SMALLINT"
-                                               << "C INTEGER"
-                                               << "";
-        QTest::newRow("truncation, firebird 3") << fb3 << "C VARCHAR(5)"
-                                                << "C VARCHAR(9)"
-                                                << "";
+        // What Firebird 3 cannot narrow is said in a comment, never left out.
+        QTest::newRow("narrowing, firebird 3")
+            << fb3 << "C SMALLINT"
+            << "C INTEGER"
+            << "/* DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN C TYPE SMALLINT */";
+        QTest::newRow("truncation, firebird 3")
+            << fb3 << "C VARCHAR(5)"
+            << "C VARCHAR(9)"
+            << "/* DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN C TYPE VARCHAR(5) */";
     }
     void olderServers() {
         QFETCH(int, version);

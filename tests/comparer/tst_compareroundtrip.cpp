@@ -1,20 +1,25 @@
 // Round trips of the comparer: for each fixture folder (master.sql, target.sql, optional expected.sql)
-// both databases are built with the script engine, compared, the script is checked against the expected
-// one, applied to the target with zero errors (through the script executor, as the comparer window hands
-// it over), and a second comparison must give only the header. The same is done the other way round
-// (the target's structure applied to the master).
+// both databases are built with isql-fb (as real schemas are made), compared, the script is checked
+// against the expected one, applied with zero errors (through the script executor into the target, as
+// the comparer window hands it over, and through isql-fb into a copy), and the copy is checked twice: by
+// an extract that does not use our reader (isql-fb -x of both databases, names the server generates
+// normalised), which must be the master's, and by a second comparison, which must give only the header.
+// The same is done the other way round (the target's structure applied to the master).
+// A difference the script cannot make (a narrower type, say) stays: the fixture's leaves-differences
+// file lists, as "forward: PATTERN" or "reversed: PATTERN", the lines of the extract that may differ in
+// that direction. There the script must say what it leaves, and the second comparison must still
+// report it. "same: PATTERN" lines may differ in both directions without being a difference (letter
+// case the comparer deliberately ignores).
+#include "comparer/IsqlOracle.h"
 #include "comparer/TCustomSQLExec.h"
-#include "comparer/TDBCConnectionFIB.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TIBDBExtract.h"
-#include "comparer/TIBSQLExec.h"
 #include "sqltools/ScriptExecutor.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <ibase.h>
 
 using namespace qm::comparer;
 
@@ -31,24 +36,6 @@ QString readFile(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-// Runs a script (text) against a database with the script engine; returns the error texts.
-QStringList runScript(const QString& database, const QString& text) {
-    TDBCConnectionFIB connection;
-    TIBSQLExec engine;
-    QStringList errors;
-    engine.DBCConnection = &connection;
-    engine.ConnectOptions.DatabaseName = database;
-    engine.ConnectOptions.UserName = QStringLiteral("SYSDBA");
-    engine.OnErrorMessage = [&](const QString& e) { errors << e; };
-    if (!engine.LoadScriptFromText(text))
-        return errors;
-    engine.ApplyOptionsToConnection();
-    connection.Connect();
-    engine.Execute();
-    connection.Disconnect();
-    return errors;
-}
-
 // Runs a comparison script as the script executor window does; returns the error texts.
 QStringList applyScript(const QString& database, const QString& text) {
     qm::sqltools::ScriptExecutor executor;
@@ -56,6 +43,19 @@ QStringList applyScript(const QString& database, const QString& text) {
     QStringList errors;
     executor.run(text, [&](const qm::sqltools::ScriptError& e) { errors << e.message; });
     return errors;
+}
+
+// The patterns of extract lines a fixture's script leaves different in one direction ("same" lines
+// only when asked for).
+QList<QRegularExpression> leftDifferences(const QString& folder, bool reverse, bool same) {
+    QList<QRegularExpression> patterns;
+    const QString prefix = same      ? QStringLiteral("same: ")
+                           : reverse ? QStringLiteral("reversed: ")
+                                     : QStringLiteral("forward: ");
+    for (const QString& line : readFile(folder + QStringLiteral("/leaves-differences")).split(u'\n'))
+        if (line.startsWith(prefix))
+            patterns << QRegularExpression(line.mid(prefix.size()).trimmed());
+    return patterns;
 }
 
 bool readStructure(const QString& database, TDBStructure& structure, QStringList& errors) {
@@ -91,7 +91,7 @@ Comparison compare(const QString& master, const QString& target) {
     c.script = lines.join(QStringLiteral("\n"));
     const qsizetype start = lines.indexOf(QStringLiteral("SET AUTODDL ON;"));
     c.body = lines.mid(start + 1).join(QStringLiteral("\n")).trimmed();
-    c.work = comparer.statements().hasWork();
+    c.work = comparer.statements().hasDifferences();
     return c;
 }
 
@@ -114,19 +114,18 @@ private slots:
     void roundTrip() {
         QFETCH(QString, folder);
         QFETCH(bool, reverse);
-        qm::test::TestDb masterDb(QStringLiteral("master.fdb"));
-        qm::test::TestDb targetDb(QStringLiteral("target.fdb"));
-        masterDb.detach();
-        targetDb.detach();
-        const QString masterSql = readFile(folder + QStringLiteral("/master.sql"));
-        const QString targetSql = readFile(folder + QStringLiteral("/target.sql"));
-        QVERIFY(!masterSql.isEmpty());
-        QStringList errors = runScript(masterDb.path(), masterSql);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-        errors = runScript(targetDb.path(), targetSql);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-        const QString master = reverse ? targetDb.path() : masterDb.path();
-        const QString target = reverse ? masterDb.path() : targetDb.path();
+        const auto dir = qm::test::makeTempDir();
+        const QString masterPath = dir->filePath(QStringLiteral("master.fdb"));
+        const QString targetPath = dir->filePath(QStringLiteral("target.fdb"));
+        for (const auto& [path, file] : {std::pair{masterPath, QStringLiteral("/master.sql")},
+                                         std::pair{targetPath, QStringLiteral("/target.sql")}}) {
+            QString error = qm::test::isqlCreateDatabase(path);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            error = qm::test::isqlRunFile(path, folder + file);
+            QVERIFY2(error.isEmpty(), qPrintable(file + QStringLiteral(": ") + error));
+        }
+        const QString master = reverse ? targetPath : masterPath;
+        const QString target = reverse ? masterPath : targetPath;
 
         const Comparison first = compare(master, target);
         QVERIFY2(first.errors.isEmpty(), qPrintable(first.errors.join('\n')));
@@ -137,12 +136,39 @@ private slots:
             QFAIL("The script body differs from expected.sql");
         }
 
-        errors = applyScript(target, first.script);
-        QVERIFY2(errors.isEmpty(),
-                 qPrintable(errors.join('\n') + QStringLiteral("\n--- script:\n") + first.script));
+        // The script goes twice into the target: through the script executor, as the comparer window
+        // hands it over, which must run it without an error, and through isql-fb into a copy, which is
+        // then judged (how the executor keeps a statement's text is tested with the executor, against
+        // isql-fb).
+        const QString copy = dir->filePath(QStringLiteral("target-isql.fdb"));
+        QVERIFY(QFile::copy(target, copy));
+        const QStringList errors = applyScript(target, first.script);
+        const QString isqlError = qm::test::isqlRunScript(copy, first.script);
+        if (!errors.isEmpty() || !isqlError.isEmpty()) {
+            qInfo().noquote() << "--- script:\n" + first.script;
+            QFAIL(qPrintable(QStringLiteral("executor: ") + errors.join(u'\n') +
+                             QStringLiteral("\nisql-fb: ") + isqlError));
+        }
 
-        const Comparison second = compare(master, target);
+        // The independent look: isql-fb's own extract of the databases.
+        const QList<QRegularExpression> left = leftDifferences(folder, reverse, false);
+        const QList<QRegularExpression> ignored = left + leftDifferences(folder, reverse, true);
+        const QString wanted = qm::test::isqlExtract(master, ignored);
+        const QString got = qm::test::isqlExtract(copy, ignored);
+        if (wanted != got) {
+            qInfo().noquote() << qm::test::firstDifference(wanted, got);
+            qInfo().noquote() << "--- script:\n" + first.script;
+            QFAIL("isql-fb -x of the target differs from the master's after the script");
+        }
+
+        const Comparison second = compare(master, copy);
         QVERIFY2(second.errors.isEmpty(), qPrintable(second.errors.join('\n')));
+        if (!left.isEmpty()) {
+            // What the script could not change is still a difference, and still said in the script.
+            QVERIFY2(second.work && first.body.contains(QStringLiteral("not supported")),
+                     qPrintable(first.script));
+            return;
+        }
         QVERIFY2(!second.work, qPrintable(QStringLiteral("second script:\n") + second.script +
                                           QStringLiteral("\n--- first script:\n") + first.script));
     }
