@@ -1,5 +1,7 @@
 #include "comparer/TDBCConnectionFIB.h"
 
+#include "core/ConnectionValues.h"
+
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
@@ -104,12 +106,13 @@ QString TDBCConnectionFIB::wireCharset(const QString& requested) {
 }
 
 fb::ConnectParams TDBCConnectionFIB::params() const {
-    fb::ConnectParams p;
-    p.database = ConnectOptions.DatabaseName;
-    p.user = ConnectOptions.UserName;
-    p.password = ConnectOptions.Password;
-    p.role = ConnectOptions.RoleName;
-    p.clientLibrary = ConnectOptions.ClientLibrary;
+    core::ConnectionValues values;
+    values.databasePath = ConnectOptions.DatabaseName;
+    values.userName = ConnectOptions.UserName;
+    values.password = ConnectOptions.Password;
+    values.clientLibrary = ConnectOptions.ClientLibrary;
+    values.role = ConnectOptions.RoleName;
+    fb::ConnectParams p = values.connectParams();
     p.dialect = EngineOptions.SQLDialect;
     p.charset = m_charset;
     return p;
