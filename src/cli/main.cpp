@@ -1,5 +1,7 @@
+#include "cli/CliArgs.h"
 #include "cli/CompareCommand.h"
 #include "cli/ExecCommand.h"
+#include "cli/Output.h"
 #include "cli/QueryCommand.h"
 
 #include <QStringList>
@@ -8,16 +10,29 @@
 
 namespace {
 
-void printUsage() {
-    std::fprintf(stderr, "usage:\n%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage);
+QByteArray usageText() {
+    return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage + "\n" +
+           qm::cli::EnvironmentUsage;
 }
 
-} // namespace
+// "--help" anywhere; "-h" and "help" as the command.
+bool asksForHelp(int argc, char** argv) {
+    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0)
+            return true;
+    return false;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
-        printUsage();
+        std::fputs(usageText().constData(), stderr);
         return 2;
+    }
+    if (asksForHelp(argc, argv)) {
+        qm::cli::writeOut(usageText());
+        return 0;
     }
     QStringList words;
     for (int i = 2; i < argc; ++i)
@@ -29,6 +44,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "compare") == 0)
         return qm::cli::runCompare(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
-    printUsage();
+    std::fputs(usageText().constData(), stderr);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = run(argc, argv);
+    // Output that could not be written is no success, whatever the command found.
+    return qm::cli::finishOutput() ? code : 1;
 }

@@ -179,13 +179,18 @@ void TCustomSQLExec::Render(QStringList& target, bool positions) {
         }
         if (positions)
             st.firstLine = int(target.size());
-        const QString text = st.text().trimmed();
+        // A text that ends inside a "--" comment gets its terminator on the next line.
+        QString text = st.text().trimmed();
+        if (endsInsideLineComment(text))
+            text += QStringLiteral("\r\n");
         if (body) {
             write(target, text + QLatin1Char('^'));
         } else if (type == StmtType::Description) {
             write(target, text + QLatin1Char(';'));
         } else if (st.kindCode == ObjKind::View) {
-            write(target, st.lineCount() == 1 ? text + def : text + QStringLiteral("\r\n") + def);
+            write(target, st.lineCount() == 1 || text.endsWith(QLatin1Char('\n'))
+                              ? text + def
+                              : text + QStringLiteral("\r\n") + def);
         } else {
             switch (type) {
             case StmtType::Connect:
@@ -195,6 +200,11 @@ void TCustomSQLExec::Render(QStringList& target, bool positions) {
             case StmtType::SetNames:
             case StmtType::SetNamesAfterCharsetChange:
             case StmtType::SetSqlDialect:
+            case StmtType::Query:
+            case StmtType::ClientCommand:
+            case StmtType::SetBail:
+            case StmtType::SetPlanOnly:
+            case StmtType::Exit:
                 write(target, text + st.terminator);
                 break;
             case StmtType::Reconnect:

@@ -15,7 +15,7 @@ IniFile::IniFile(const QString& path) : m_path(path) {
 }
 
 void IniFile::load() {
-    m_sections.clear();
+    clear();
     m_backupPath.clear();
     QFile file(m_path);
     if (!file.exists()) {
@@ -31,7 +31,7 @@ void IniFile::load() {
 }
 
 void IniFile::parse(const QByteArray& raw) {
-    m_sections.clear();
+    clear();
     QByteArray data = raw;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -67,12 +67,7 @@ void IniFile::parse(const QByteArray& raw) {
                 current = nullptr;
                 continue;
             }
-            const QString name = line.mid(1, close - 1).trimmed();
-            current = find(name);
-            if (!current) {
-                m_sections.push_back({name, {}});
-                current = &m_sections.back();
-            }
+            current = &section(line.mid(1, close - 1).trimmed());
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -80,17 +75,7 @@ void IniFile::parse(const QByteArray& raw) {
             malformed = true;
             continue;
         }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (Entry& e : current->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = value;
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            current->entries.push_back({key, value});
+        current->entry(line.left(eq).trimmed()).value = line.mid(eq + 1).trimmed();
     }
     m_state = binary ? State::Binary : malformed ? State::Malformed : State::Ok;
 }
@@ -163,11 +148,37 @@ bool IniFile::save() {
     return true;
 }
 
+const IniFile::Entry* IniFile::Section::find(const QString& key) const {
+    const auto it = keyIndex.constFind(key.toCaseFolded());
+    return it == keyIndex.constEnd() ? nullptr : &entries[*it];
+}
+
+IniFile::Entry& IniFile::Section::entry(const QString& key) {
+    const auto it = keyIndex.constFind(key.toCaseFolded());
+    if (it != keyIndex.constEnd())
+        return entries[*it];
+    keyIndex.insert(key.toCaseFolded(), entries.size());
+    entries.push_back({key, {}});
+    return entries.back();
+}
+
 IniFile::Section* IniFile::find(const QString& name) {
-    for (Section& s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(name.toCaseFolded());
+    return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[*it];
+}
+
+IniFile::Section& IniFile::section(const QString& name) {
+    if (Section* s = find(name))
+        return *s;
+    m_sectionIndex.insert(name.toCaseFolded(), m_sections.size());
+    m_sections.push_back({name, {}, {}});
+    return m_sections.back();
+}
+
+void IniFile::reindex() {
+    m_sectionIndex.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(m_sections[i].name.toCaseFolded(), i);
 }
 
 const IniFile::Section* IniFile::find(const QString& name) const {
@@ -195,9 +206,8 @@ QStringList IniFile::keys(const QString& section) const {
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
     if (const Section* s = find(section))
-        for (const Entry& e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+        if (const Entry* e = s->find(key))
+            return e->value;
     return fallback;
 }
 
@@ -208,29 +218,23 @@ int IniFile::intValue(const QString& section, const QString& key) const {
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
-    Section* s = find(section);
-    if (!s) {
-        m_sections.push_back({section, {}});
-        s = &m_sections.back();
-    }
     // Values are one line each: line breaks would split them into keys of their own.
     QString clean = value;
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
-    for (Entry& e : s->entries)
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            return;
-        }
-    s->entries.push_back({key, clean});
+    this->section(section).entry(key).value = clean;
 }
 
 void IniFile::removeSection(const QString& section) {
+    const qsizetype before = qsizetype(m_sections.size());
     std::erase_if(m_sections,
                   [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    if (qsizetype(m_sections.size()) != before)
+        reindex();
 }
 
 void IniFile::clear() {
     m_sections.clear();
+    m_sectionIndex.clear();
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -57,12 +58,21 @@ private:
         QString key;
         QString value;
     };
+    // Sections and keys are found through indexes keyed by their case-folded names, so reading or
+    // writing a file of many thousands of sections takes time in proportion to its size.
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        QHash<QString, size_t> keyIndex;
+        const Entry* find(const QString& key) const;
+        // The entry of a key, added at the end when the section does not have it yet.
+        Entry& entry(const QString& key);
     };
     Section* find(const QString& name);
     const Section* find(const QString& name) const;
+    // The section of a name, added at the end when the file does not have it yet.
+    Section& section(const QString& name);
+    void reindex();
     bool copyAside();
 
     QString m_path;
@@ -71,6 +81,7 @@ private:
     QString m_error;
     bool m_private = false;
     std::vector<Section> m_sections;
+    QHash<QString, size_t> m_sectionIndex;
 };
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/RegisteredDatabases.h"
 #include "shell/StartupSettings.h"
 #include "shell/TItemKind.h"
 
@@ -227,6 +228,7 @@ private:
     QString categoryText(const ExplorerCategory& category) const;
 
     StartupSettings m_settings;
+    RegisteredDatabasesFile m_registrations; // merges with what other instances write
     QMdiArea* m_mdi = nullptr;
     QDockWidget* m_explorerPanel = nullptr;
     QLineEdit* m_filter = nullptr;

@@ -72,7 +72,8 @@ bool TfrmPrincipal::isConnectionNameTaken(const QString& connectionName) const {
 }
 
 void TfrmPrincipal::LoadRegisteredDatabases() {
-    RegisteredDatabases::LoadResult loaded = RegisteredDatabases::load(home::databasesPath());
+    m_registrations = RegisteredDatabasesFile(home::databasesPath());
+    RegisteredDatabases::LoadResult loaded = m_registrations.load();
     for (const TItemKind& r : loaded.databases)
         AddDatabaseNode(r);
     if (!loaded.backupPath.isEmpty())
@@ -94,8 +95,10 @@ bool TfrmPrincipal::SaveRegisteredDatabases() {
             r.ConnectionName = n->text(0);
             list.push_back(std::move(r));
         }
+    if (m_registrations.path() != home::databasesPath())
+        m_registrations = RegisteredDatabasesFile(home::databasesPath());
     QString error;
-    if (!RegisteredDatabases::save(home::databasesPath(), list, &error)) {
+    if (!m_registrations.save(list, &error)) {
         Ask::error(this, error);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "sqltools/TfrmScriptExecute.h"
 
+#include "comparer/ScriptText.h"
 #include "core/Language.h"
 #include "fb/Error.h"
 #include "widgets/SqlTextEdit.h"
@@ -389,18 +390,37 @@ void TfrmScriptExecute::mnuOpenClick() {
         showMessage(this, file.errorString(), true);
         return;
     }
-    synSQL->setText(QString::fromUtf8(file.readAll()));
+    // Read in the character set its SET NAMES names, else UTF-8; what cannot be read is not guessed at.
+    const QByteArray bytes = file.readAll();
+    QString text;
+    comparer::ScriptDecodeError error;
+    if (!comparer::decodeScript(bytes, comparer::declaredCharset(bytes), text, error)) {
+        showMessage(this, name + QStringLiteral(": ") + error.text(), true);
+        return;
+    }
+    synSQL->setText(text);
+    // Files the script names (INPUT, SET BLOBFILE) are found beside it.
+    m_executor.engine().ScriptFileName = name;
 }
 
 void TfrmScriptExecute::mnuSaveClick() {
     const QString name = chooseFile(this, true);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(synSQL->text().toUtf8()) < 0 ||
-        !file.flush()) {
-        showMessage(this, file.errorString(), true);
+    // Written in the character set its SET NAMES names, as it is read back.
+    const QString text = synSQL->text();
+    QByteArray bytes;
+    comparer::ScriptDecodeError error;
+    if (!comparer::encodeScript(text, comparer::declaredCharset(text), bytes, error)) {
+        showMessage(this, error.text(), true);
+        return;
     }
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) < 0 || !file.flush()) {
+        showMessage(this, file.errorString(), true);
+        return;
+    }
+    m_executor.engine().ScriptFileName = name;
 }
 
 // The search, replace and go-to commands ask with plain input dialogs.

@@ -1,0 +1,97 @@
+// Times loading the registered-databases file "databases.qmrx" with many registrations: the program's
+// whole start-up load (INI reading, decrypting both credentials, building each record) and the INI
+// reading alone, against Qt's own INI reader (QSettings) reading every key of the same file.
+//
+//   bench_registrations [--count N] [--runs R] [--dir DIR]
+//
+// The file is written once per count in DIR (default /tmp/qm-bench-registrations) and reused.
+#include "core/IniFile.h"
+#include "shell/RegisteredDatabases.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int count = 20000;
+    int runs = 5;
+    QString dir = QStringLiteral("/tmp/qm-bench-registrations");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--count"))
+            count = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--dir"))
+            dir = args[i + 1];
+    }
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("databases-%1.qmrx").arg(count));
+    if (!QFileInfo::exists(path)) {
+        std::vector<qm::TItemKind> list;
+        list.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            list.push_back(qm::RegisteredDatabases::makeRecord(
+                QStringLiteral("Base %1").arg(i, 6, 10, QChar(u'0')),
+                QStringLiteral("/srv/firebird/dados/base_%1.fdb").arg(i),
+                i % 3 ? QStringLiteral("db.example") : QString(), QStringLiteral("SYSDBA"),
+                QStringLiteral("senha-%1").arg(i), {}, QStringLiteral("Firebird_2_5")));
+        QString error;
+        if (!qm::RegisteredDatabases::save(path, list, &error)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(error));
+            return 1;
+        }
+    }
+    std::printf("%d registrations, %.1f MB, median of %d runs\n", count, double(QFileInfo(path).size()) / 1e6,
+                runs);
+
+    size_t loaded = 0;
+    const double program =
+        medianMs(runs, [&] { loaded = qm::RegisteredDatabases::load(path).databases.size(); });
+    int sections = 0;
+    const double ini = medianMs(runs, [&] {
+        qm::IniFile file(path);
+        for (const QString& s : file.sections())
+            sections += file.value(s, QStringLiteral("DatabaseName")).isEmpty() ? 0 : 1;
+    });
+    int groups = 0;
+    const double reference = medianMs(runs, [&] {
+        QSettings settings(path, QSettings::IniFormat);
+        for (const QString& g : settings.childGroups()) {
+            settings.beginGroup(g);
+            groups += settings.value(QStringLiteral("DatabaseName")).toString().isEmpty() ? 0 : 1;
+            settings.endGroup();
+        }
+    });
+    if (loaded != size_t(count)) {
+        std::fprintf(stderr, "loaded %zu registrations, expected %d\n", loaded, count);
+        return 1;
+    }
+    std::printf("program load (INI + credentials + records): %9.1f ms\n", program);
+    std::printf("IniFile read and look-ups:                  %9.1f ms\n", ini);
+    std::printf("QSettings read and look-ups (reference):    %9.1f ms\n", reference);
+    std::printf("ratio IniFile / QSettings: %.2f\n", ini / reference);
+    return 0;
+}
