@@ -15,20 +15,31 @@
 #include <QSettings>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
+// Median wall time and median processor time of the runs, in milliseconds (the processor time tells
+// the work apart from waiting on a busy machine).
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Times medianMs(int runs, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t start = std::clock();
         work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
@@ -68,16 +79,16 @@ int main(int argc, char** argv) {
                 runs);
 
     size_t loaded = 0;
-    const double program =
+    const Times program =
         medianMs(runs, [&] { loaded = qm::RegisteredDatabases::load(path).databases.size(); });
     int sections = 0;
-    const double ini = medianMs(runs, [&] {
+    const Times ini = medianMs(runs, [&] {
         qm::IniFile file(path);
         for (const QString& s : file.sections())
             sections += file.value(s, QStringLiteral("DatabaseName")).isEmpty() ? 0 : 1;
     });
     int groups = 0;
-    const double reference = medianMs(runs, [&] {
+    const Times reference = medianMs(runs, [&] {
         QSettings settings(path, QSettings::IniFormat);
         for (const QString& g : settings.childGroups()) {
             settings.beginGroup(g);
@@ -89,9 +100,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "loaded %zu registrations, expected %d\n", loaded, count);
         return 1;
     }
-    std::printf("program load (INI + credentials + records): %9.1f ms\n", program);
-    std::printf("IniFile read and look-ups:                  %9.1f ms\n", ini);
-    std::printf("QSettings read and look-ups (reference):    %9.1f ms\n", reference);
-    std::printf("ratio IniFile / QSettings: %.2f\n", ini / reference);
+    std::printf("                                              wall ms    cpu ms\n");
+    std::printf("program load (INI + credentials + records): %9.1f %9.1f\n", program.wall, program.cpu);
+    std::printf("IniFile read and look-ups:                  %9.1f %9.1f\n", ini.wall, ini.cpu);
+    std::printf("QSettings read and look-ups (reference):    %9.1f %9.1f\n", reference.wall, reference.cpu);
+    std::printf("ratio IniFile / QSettings (cpu): %.2f\n", ini.cpu / reference.cpu);
     return 0;
 }

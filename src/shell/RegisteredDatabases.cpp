@@ -21,32 +21,48 @@ const QString KeyLibrary = QStringLiteral("LibraryName");
 
 using Fields = RegisteredDatabasesFile::Fields;
 
+using Entries = std::vector<std::pair<QString, QString>>;
+
+// The key of a section name in the sets below: names compare without regard to letter case.
 QString folded(const QString& section) {
-    return section.toCaseFolded();
+    for (QChar c : section)
+        if (c.unicode() >= 128)
+            return section.toCaseFolded();
+    QString key = section;
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+QString valueIn(const Entries& entries, const QString& key, const QString& fallback = {}) {
+    for (const auto& [k, v] : entries)
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return v;
+    return fallback;
 }
 
 // The decrypted credential, or the value itself when it is stored in plain text.
-QString credential(const IniFile& ini, const QString& section, const QString& key, bool* plain) {
-    const QString stored = ini.value(section, key);
+QString credential(const QString& stored, bool& plain) {
     const auto decrypted = cipher::AESDecryptString(stored, cipher::passPhrase());
-    *plain = !decrypted;
+    plain = !decrypted;
     return decrypted.value_or(stored);
 }
 
 // The section's registration; plain is set when a credential is stored in plain text.
-Fields fieldsOf(const IniFile& ini, const QString& section, bool& plain) {
+Fields fieldsOf(const Entries& entries, const QString& section, bool& plain) {
     Fields f;
-    f.connectionName = ini.value(section, KeyConnection);
+    f.connectionName = valueIn(entries, KeyConnection);
     if (f.connectionName.isEmpty())
         f.connectionName = section;
-    f.databaseName = ini.value(section, KeyDatabase);
-    f.serverName = ini.value(section, KeyServer);
+    f.databaseName = valueIn(entries, KeyDatabase);
+    f.serverName = valueIn(entries, KeyServer);
     bool plainUser = false, plainPassword = false;
-    f.user = credential(ini, section, KeyUser, &plainUser);
-    f.password = credential(ini, section, KeyPassword, &plainPassword);
+    f.user = credential(valueIn(entries, KeyUser), plainUser);
+    f.password = credential(valueIn(entries, KeyPassword), plainPassword);
     plain = plainUser || plainPassword;
-    f.serverVersion = ini.value(section, KeyVersion);
-    f.library = ini.value(section, KeyLibrary, RegisteredDatabases::defaultLibrary());
+    f.serverVersion = valueIn(entries, KeyVersion);
+    f.library = valueIn(entries, KeyLibrary, RegisteredDatabases::defaultLibrary());
     return f;
 }
 
@@ -73,7 +89,7 @@ void writeSection(IniFile& ini, const QString& section, const Fields& f) {
 // A section as the file holds it, every key kept (keys of later builds too).
 struct StoredSection {
     QString name;
-    std::vector<std::pair<QString, QString>> entries;
+    Entries entries;
     Fields fields;
     bool plainCredentials = false;
 };
@@ -84,10 +100,8 @@ std::vector<StoredSection> storedSections(const IniFile& ini) {
     if (ini.state() == IniFile::State::Binary)
         return list;
     for (const QString& section : ini.sections()) {
-        StoredSection s{section, {}, {}, false};
-        s.fields = fieldsOf(ini, section, s.plainCredentials);
-        for (const QString& key : ini.keys(section))
-            s.entries.emplace_back(key, ini.value(section, key));
+        StoredSection s{section, ini.entries(section), {}, false};
+        s.fields = fieldsOf(s.entries, section, s.plainCredentials);
         list.push_back(std::move(s));
     }
     return list;
@@ -135,7 +149,7 @@ bool migratePlainCredentials(const QString& path, QString& error) {
     for (const QString& section : ini.sections()) {
         for (const QString& key : {KeyUser, KeyPassword}) {
             bool plain = false;
-            const QString value = credential(ini, section, key, &plain);
+            const QString value = credential(ini.value(section, key), plain);
             if (plain) {
                 ini.setValue(section, key, cipher::AESEncryptString(value, cipher::passPhrase()));
                 changed = true;

@@ -39,7 +39,7 @@ private slots:
         m_dir = qm::test::makeTempDir();
         QFile f(scriptFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("SELECT ID FROM T;\n");
+        f.write("UPDATE T SET ID = ID;\n");
     }
 
     // Standard output that cannot be written (a full disk) ends with a message and exit code 1, whatever
