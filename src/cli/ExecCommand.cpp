@@ -182,6 +182,7 @@ int runExec(const QStringList& words) {
             installStopHandlers();
         } catch (const fb::Error& e) {
             errorLine(e.message());
+            logLine(QStringLiteral("< Script not executed: the database could not be opened >"));
             return 1;
         }
     }

@@ -96,18 +96,20 @@ QString ScriptDecodeError::text() const {
     return QStringLiteral("Line:%1 Pos:%2: %3").arg(line).arg(column).arg(message);
 }
 
-QString declaredCharset(const QString& text) {
+namespace {
+
+// The character set the first SET NAMES of the script names; empty when it has none. The statement is
+// found in the bytes as they are (its words are ASCII in every set a script can be written in).
+QString declaredCharset(const QByteArray& bytes) {
     TFBScriptParser parser;
-    parser.parse(text);
+    parser.parse(QString::fromLatin1(bytes));
     for (const TStatement& st : parser.statements())
         if (st.type == StmtType::SetNames)
             return st.objName;
     return {};
 }
 
-QString declaredCharset(const QByteArray& bytes) {
-    return declaredCharset(QString::fromLatin1(bytes));
-}
+} // namespace
 
 bool isKnownScriptCharset(const QString& charset) {
     if (isUtf8Set(charset))
@@ -209,6 +211,22 @@ bool decodeScript(const QByteArray& bytes, const QString& charset, QString& text
         QStringLiteral("the script is not valid %1 text; nothing of it was read").arg(charset.toUpper());
     placeAt(error, bytes, bad);
     return false;
+}
+
+bool readScriptText(const QByteArray& bytes, const QString& userCharset, const QString& fallbackCharset,
+                    QString& text, QString& charset, ScriptDecodeError& error) {
+    charset = userCharset;
+    if (charset.isEmpty()) {
+        const bool utf8 = bytes.startsWith("\xEF\xBB\xBF") || firstInvalidUtf8(bytes) < 0;
+        if (!utf8) {
+            charset = declaredCharset(bytes);
+            if (charset.isEmpty())
+                charset = fallbackCharset;
+        }
+    }
+    if (isUtf8Set(charset))
+        charset.clear();
+    return decodeScript(bytes, charset, text, error);
 }
 
 } // namespace qm::comparer

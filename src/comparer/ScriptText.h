@@ -5,14 +5,11 @@
 
 namespace qm::comparer {
 
-// Reading a script file's bytes as text. A script is read in UTF-8 unless it says otherwise: the
-// character set its first SET NAMES names (or one the user gives) is the set its bytes are in, as isql
-// reads them. Bytes that are not text in that set are an error naming the line: the script is not
-// guessed at, so no character is silently replaced.
-
-// The character set the first SET NAMES of the script names; empty when it has none. The statement is
-// found in the bytes as they are (its words are ASCII in every set a script can be written in).
-QString declaredCharset(const QByteArray& bytes);
+// Reading a script file's bytes as text. A script is read in UTF-8; one that is not UTF-8 is read in the
+// character set its first SET NAMES names (the set its bytes are in, as isql sends them), and one the
+// user names (--charset) is read in that set whatever it holds. Bytes that are not text in the set they
+// are read in are an error naming the line: the script is not guessed at, so no character is silently
+// replaced.
 
 // Why a script's bytes could not be read: the message, and the line and column (from 1; the column in
 // bytes) of the first byte that is not text in the set (0 when the set itself is unknown).
@@ -29,13 +26,17 @@ struct ScriptDecodeError {
 // sequence is not text in that set or the set is unknown.
 bool decodeScript(const QByteArray& bytes, const QString& charset, QString& text, ScriptDecodeError& error);
 
-// The text as bytes in a Firebird character set (UTF-8 for the sets decodeScript reads as UTF-8), so that
-// a script saved with its SET NAMES reads back the same. False with the reason (the line of the first
-// character the set cannot hold) when it cannot be written in that set.
-bool encodeScript(const QString& text, const QString& charset, QByteArray& bytes, ScriptDecodeError& error);
+// A script's bytes as text by the rule above: in the set the user named when there is one; else in
+// UTF-8 when they are UTF-8; else in the set of the script's first SET NAMES, else in fallbackCharset
+// (the set of the script that names this one with INPUT). charset: the set it was read in (empty:
+// UTF-8). False with the reason when it cannot be read.
+bool readScriptText(const QByteArray& bytes, const QString& userCharset, const QString& fallbackCharset,
+                    QString& text, QString& charset, ScriptDecodeError& error);
 
-// The character set the first SET NAMES of a text names; empty when it has none.
-QString declaredCharset(const QString& text);
+// The text as bytes in a Firebird character set (UTF-8 for the sets decodeScript reads as UTF-8), so that
+// a script is saved in the set it was read in. False with the reason (the line of the first character
+// the set cannot hold) when it cannot be written in that set.
+bool encodeScript(const QString& text, const QString& charset, QByteArray& bytes, ScriptDecodeError& error);
 
 // True when the character set is one decodeScript can read.
 bool isKnownScriptCharset(const QString& charset);

@@ -90,10 +90,10 @@ bool TIBSQLExec::LoadScriptFromText(const QString& text) {
 bool TIBSQLExec::LoadScriptFromBytes(const QByteArray& bytes) {
     if (m_executing)
         return false;
-    const QString charset = ScriptCharset.isEmpty() ? declaredCharset(bytes) : ScriptCharset;
     QString text;
+    QString charset;
     ScriptDecodeError decodeError;
-    if (decodeScript(bytes, charset, text, decodeError)) {
+    if (readScriptText(bytes, ScriptCharset, {}, text, charset, decodeError)) {
         m_loadedCharset = charset;
         return LoadScriptFromText(text);
     }
@@ -175,11 +175,10 @@ bool TIBSQLExec::ReadInput(const QString& fileName, const QString& includingScri
     QByteArray bytes;
     if (!readScriptFile(path, bytes, error))
         return false;
-    // The file's own SET NAMES says what it is written in; else it is in the set of the script naming it.
-    const QString declared = declaredCharset(bytes);
-    input.charset = !ScriptCharset.isEmpty() ? ScriptCharset : !declared.isEmpty() ? declared : charset;
+    // A file that is not UTF-8 is in the set its own SET NAMES names, else in the set of the script naming
+    // it.
     ScriptDecodeError decodeError;
-    if (!decodeScript(bytes, input.charset, input.text, decodeError)) {
+    if (!readScriptText(bytes, ScriptCharset, charset, input.text, input.charset, decodeError)) {
         error = decodeError.text();
         return false;
     }

@@ -37,7 +37,8 @@ public:
     ~TIBSQLExec() override;
 
     QString ScriptFileName; // of a script loaded from a file; blob and INPUT files are found beside it
-    // The character set script files are read in; empty: the one their first SET NAMES names, else UTF-8.
+    // The character set script files are read in; empty: UTF-8, or for a file that is not UTF-8 the set
+    // its first SET NAMES names (see ScriptText.h).
     QString ScriptCharset;
     // Asked before each statement; true stops the run there, as Cancel() does (a signal, a closing window).
     std::function<bool()> StopRequested;
@@ -94,7 +95,7 @@ private:
 
     std::unique_ptr<QFile> m_blobFile;
     std::vector<ScriptParseError> m_loadErrors;
-    QString m_loadedCharset; // the set the loaded script file was read in
+    QString m_loadedCharset; // the set the loaded script file was read in (empty: UTF-8)
     bool m_executing = false;
     std::atomic<bool> m_cancelRequested = false;
     // The settings of the running script.

@@ -390,15 +390,17 @@ void TfrmScriptExecute::mnuOpenClick() {
         showMessage(this, file.errorString(), true);
         return;
     }
-    // Read in the character set its SET NAMES names, else UTF-8; what cannot be read is not guessed at.
+    // UTF-8, else the set its SET NAMES names; what cannot be read is not guessed at.
     const QByteArray bytes = file.readAll();
     QString text;
+    QString charset;
     comparer::ScriptDecodeError error;
-    if (!comparer::decodeScript(bytes, comparer::declaredCharset(bytes), text, error)) {
+    if (!comparer::readScriptText(bytes, {}, {}, text, charset, error)) {
         showMessage(this, name + QStringLiteral(": ") + error.text(), true);
         return;
     }
     synSQL->setText(text);
+    m_fileCharset = charset;
     // Files the script names (INPUT, SET BLOBFILE) are found beside it.
     m_executor.engine().ScriptFileName = name;
 }
@@ -407,11 +409,11 @@ void TfrmScriptExecute::mnuSaveClick() {
     const QString name = chooseFile(this, true);
     if (name.isEmpty())
         return;
-    // Written in the character set its SET NAMES names, as it is read back.
+    // Written in the character set it was read in.
     const QString text = synSQL->text();
     QByteArray bytes;
     comparer::ScriptDecodeError error;
-    if (!comparer::encodeScript(text, comparer::declaredCharset(text), bytes, error)) {
+    if (!comparer::encodeScript(text, m_fileCharset, bytes, error)) {
         showMessage(this, error.text(), true);
         return;
     }

@@ -266,6 +266,7 @@ private slots:
         const Result r = runCli({"exec", dir->filePath("missing.fdb"), script});
         QCOMPARE(r.code, 1);
         QVERIFY(!r.err.isEmpty());
+        QVERIFY(r.out.endsWith(QLatin1String("< Script not executed: the database could not be opened >\n")));
     }
 };
 

@@ -376,8 +376,9 @@ private slots:
                  (QStringList{"1", "2", "3", "4", "5"}));
     }
 
-    // A script that is not UTF-8 is read in the set its SET NAMES (or ScriptCharset) names, and its text
-    // arrives intact; without one, invalid UTF-8 is an error naming the line, and nothing runs.
+    // A script that is not UTF-8 is read in the set its SET NAMES names, one given in ScriptCharset in
+    // that set always, and the text arrives intact; without either, invalid UTF-8 is an error naming
+    // the line, and nothing runs.
     void scriptCharsets_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("charset");
@@ -395,8 +396,15 @@ private slots:
         QTest::newRow("not in the named set")
             << QByteArray("SET NAMES WIN1252;\nINSERT INTO T VALUES ('\x81');") << QString() << QStringList{}
             << "Script: s.sql Line:2 Pos:24: the script is not valid WIN1252 text";
-        QTest::newRow("unknown set") << QByteArray("SET NAMES FOO;\nINSERT INTO T VALUES ('a');") << QString()
-                                     << QStringList{} << "Script: s.sql: unknown character set FOO";
+        QTest::newRow("unknown set") << QByteArray("SET NAMES FOO;\nINSERT INTO T VALUES ('\xE9');")
+                                     << QString() << QStringList{}
+                                     << "Script: s.sql: unknown character set FOO";
+        // A UTF-8 script is read as UTF-8 whatever connection set it names.
+        QTest::newRow("utf-8 naming another set")
+            << QByteArray("SET NAMES WIN1252;\nINSERT INTO T VALUES ('caf\xC3\xA9');") << QString()
+            << QStringList{"café"} << QString();
+        QTest::newRow("given set wins") << QByteArray("INSERT INTO T VALUES ('caf\xC3\xA9');")
+                                        << QStringLiteral("WIN1252") << QStringList{"cafÃ©"} << QString();
     }
     void scriptCharsets() {
         QFETCH(QByteArray, script);
