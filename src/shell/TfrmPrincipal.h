@@ -2,6 +2,7 @@
 
 #include "core/ObjectKinds.h"
 #include "core/TItemKind.h"
+#include "shell/RegisteredDatabases.h"
 #include "shell/StartupSettings.h"
 
 #include <QHash>
@@ -164,6 +165,7 @@ private:
 
     StartupSettings m_settings;
     WindowHost* m_host = nullptr;
+    RegisteredDatabasesFile m_registrations; // merges with what other instances write
     QMdiArea* m_mdi = nullptr;
     QDockWidget* m_explorerPanel = nullptr;
     QLineEdit* m_filter = nullptr;

@@ -1,5 +1,6 @@
 #include "sqltools/TfrmScriptExecute.h"
 
+#include "comparer/ScriptText.h"
 #include "core/Language.h"
 #include "fb/Error.h"
 #include "widgets/Ask.h"
@@ -352,18 +353,39 @@ void TfrmScriptExecute::mnuOpenClick() {
         showMessage(this, file.errorString(), true);
         return;
     }
-    synSQL->setText(QString::fromUtf8(file.readAll()));
+    // UTF-8, else the set its SET NAMES names; what cannot be read is not guessed at.
+    const QByteArray bytes = file.readAll();
+    QString text;
+    QString charset;
+    comparer::ScriptDecodeError error;
+    if (!comparer::readScriptText(bytes, {}, {}, text, charset, error)) {
+        showMessage(this, name + QStringLiteral(": ") + error.text(), true);
+        return;
+    }
+    synSQL->setText(text);
+    m_fileCharset = charset;
+    // Files the script names (INPUT, SET BLOBFILE) are found beside it.
+    m_executor.engine().ScriptFileName = name;
 }
 
 void TfrmScriptExecute::mnuSaveClick() {
     const QString name = chooseFile(this, true);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(synSQL->text().toUtf8()) < 0 ||
-        !file.flush()) {
-        showMessage(this, file.errorString(), true);
+    // Written in the character set it was read in.
+    const QString text = synSQL->text();
+    QByteArray bytes;
+    comparer::ScriptDecodeError error;
+    if (!comparer::encodeScript(text, m_fileCharset, bytes, error)) {
+        showMessage(this, error.text(), true);
+        return;
     }
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) < 0 || !file.flush()) {
+        showMessage(this, file.errorString(), true);
+        return;
+    }
+    m_executor.engine().ScriptFileName = name;
 }
 
 // The search, replace and go-to commands ask with plain input dialogs.

@@ -102,6 +102,7 @@ private:
     QString m_caption; // the window's caption in the current language
     bool m_closeAfterRun = false;
     int m_runLineOffset = 0; // line of the selection's start, for the error rows
+    QString m_fileCharset;   // the set the opened file was read in, and is saved in (empty: UTF-8)
 };
 
 } // namespace qm::sqltools

@@ -194,8 +194,9 @@ private slots:
         window.executor().engine().OnBeforeStatementExecute = [&](int) { QVERIFY(!window.close()); };
         window.SpTBXItem1->trigger();
         QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
-        QCOMPARE(messages(window.jvScript),
-                 QStringList{"Script cancelled: the statements from line 2 on were not executed."});
+        QCOMPARE(
+            messages(window.jvScript),
+            QStringList{"Script interrupted at line 2: the statements from there on were not executed."});
         QVERIFY(!window.isVisible()); // closed once the run had ended
         window.executor().disconnect();
         QCOMPARE(userTables(db.path()), (QStringList{"A", "B", "C"}));
@@ -229,6 +230,53 @@ private slots:
         window.mnuCopy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
         QVERIFY(window.mnuPaste->isEnabled());
+    }
+
+    // Files are read and written in the character set their SET NAMES names; a file that is not text in
+    // its set is refused with the line, and the text in the editor stays. A script opened from a file
+    // finds the files it names with INPUT beside it; queries and isql display settings run.
+    void charsetsAndIsqlScripts() {
+        const auto dir = qm::test::makeTempDir();
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("latin.sql"),
+              "SET NAMES ISO8859_1;\nSET LIST ON;\nINSERT INTO T VALUES ('caf\xE9');\nINPUT more.sql;\n"
+              "SELECT * FROM T;\n");
+        write(QStringLiteral("more.sql"), "INSERT INTO T VALUES ('ma\xE7\xE3');\n");
+        write(QStringLiteral("broken.sql"), "INSERT INTO T VALUES ('a');\nINSERT INTO T VALUES ('\xE9');\n");
+        QString& chosen = m_file;
+        TestDb db;
+        db.exec({"CREATE TABLE T (S VARCHAR(10))"});
+        db.detach();
+        TfrmScriptExecute window;
+        window.openWithTarget(QString(), connectionOf(db));
+        chosen = dir->filePath(QStringLiteral("latin.sql"));
+        window.mnuOpen->trigger();
+        QVERIFY(window.synSQL->text().contains(QStringLiteral("'café'")));
+        window.SpTBXItem1->trigger();
+        QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
+
+        m_messages.clear();
+        chosen = dir->filePath(QStringLiteral("broken.sql"));
+        window.mnuOpen->trigger();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(QLatin1String("Line:2 Pos:24: the script is not valid UTF-8")),
+                 qPrintable(m_messages[0]));
+        QVERIFY(window.synSQL->text().contains(QStringLiteral("'café'")));
+
+        // Saved back in its set, byte for byte.
+        chosen = dir->filePath(QStringLiteral("copy.sql"));
+        window.mnuSave->trigger();
+        QFile original(dir->filePath(QStringLiteral("latin.sql")));
+        QFile copy(chosen);
+        QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), original.readAll());
+        window.executor().disconnect();
+        QCOMPARE(qm::test::queryRows(db.path(), QStringLiteral("SELECT S FROM T ORDER BY S")),
+                 (QStringList{"café", "maçã"}));
     }
 
     void openAndSave() {
