@@ -6,7 +6,7 @@
 //
 // The file is written once per count in DIR (default /tmp/qm-bench-registrations) and reused.
 #include "core/IniFile.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
         std::vector<qm::core::TItemKind> list;
         list.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            list.push_back(qm::shell::RegisteredDatabases::makeRecord(
+            list.push_back(qm::core::RegisteredDatabases::makeRecord(
                 QStringLiteral("Base %1").arg(i, 6, 10, QChar(u'0')),
                 QStringLiteral("/srv/firebird/dados/base_%1.fdb").arg(i),
                 i % 3 ? QStringLiteral("db.example") : QString(), QStringLiteral("SYSDBA"),
                 QStringLiteral("senha-%1").arg(i), {}, QStringLiteral("Firebird_2_5")));
         QString error;
-        if (!qm::shell::RegisteredDatabases::save(path, list, &error)) {
+        if (!qm::core::RegisteredDatabases::save(path, list, &error)) {
             std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(error));
             return 1;
         }
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     size_t loaded = 0;
     const Times program =
-        medianMs(runs, [&] { loaded = qm::shell::RegisteredDatabases::load(path).databases.size(); });
+        medianMs(runs, [&] { loaded = qm::core::RegisteredDatabases::load(path).databases.size(); });
     int sections = 0;
     const Times ini = medianMs(runs, [&] {
         qm::core::IniFile file(path);

@@ -3,7 +3,6 @@
 #include "comparer/ScriptText.h"
 #include "fb/Error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -278,8 +277,6 @@ bool TIBSQLExec::Execute() {
             OnProgressUpdate(i, last);
         if (OnAfterStatementExecute)
             OnAfterStatementExecute(i);
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
         if (stopped)
             break;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ObjectKinds.h"
+#include "core/RegisteredDatabases.h"
 #include "core/TItemKind.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/StartupSettings.h"
 
 #include <QHash>
@@ -165,7 +165,7 @@ private:
 
     StartupSettings m_settings;
     WindowHost* m_host = nullptr;
-    RegisteredDatabasesFile m_registrations; // merges with what other instances write
+    core::RegisteredDatabasesFile m_registrations; // merges with what other instances write
     QMdiArea* m_mdi = nullptr;
     QDockWidget* m_explorerPanel = nullptr;
     QLineEdit* m_filter = nullptr;

@@ -4,9 +4,9 @@
 
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Error.h"
 #include "shell/ExplorerCategories.h"
-#include "shell/RegisteredDatabases.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
 
@@ -63,8 +63,8 @@ bool TfrmPrincipal::isConnectionNameTaken(const QString& connectionName) const {
 }
 
 void TfrmPrincipal::LoadRegisteredDatabases() {
-    m_registrations = RegisteredDatabasesFile(core::home::databasesPath());
-    RegisteredDatabases::LoadResult loaded = m_registrations.load();
+    m_registrations = core::RegisteredDatabasesFile(core::home::databasesPath());
+    core::RegisteredDatabases::LoadResult loaded = m_registrations.load();
     for (const TItemKind& r : loaded.databases)
         AddDatabaseNode(r);
     if (!loaded.backupPath.isEmpty())
@@ -87,7 +87,7 @@ bool TfrmPrincipal::SaveRegisteredDatabases() {
             list.push_back(std::move(r));
         }
     if (m_registrations.path() != core::home::databasesPath())
-        m_registrations = RegisteredDatabasesFile(core::home::databasesPath());
+        m_registrations = core::RegisteredDatabasesFile(core::home::databasesPath());
     QString error;
     if (!m_registrations.save(list, &error)) {
         widgets::Ask::error(this, error);

@@ -2,28 +2,11 @@
 
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "sqltools/ObjectNames.h"
 
 #include <QRegularExpression>
 
 namespace qm::sqltools {
-
-QStringList readObjectNames(const fb::Attachment& attachment) {
-    fb::Transaction transaction(attachment, {fb::Isolation::ReadCommitted, true, 0, true});
-    fb::Statement statement(transaction);
-    statement.prepare(
-        QStringLiteral("SELECT\n*\nFROM\n(\n"
-                       "SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n\nUNION ALL\n\n"
-                       "SELECT RDB$PROCEDURE_NAME AS TABLENAME FROM RDB$PROCEDURES\n\nUNION ALL\n\n"
-                       "SELECT RDB$TRIGGER_NAME AS TABLENAME FROM RDB$TRIGGERS\n"
-                       "WHERE RDB$SYSTEM_FLAG = 0\n\nUNION ALL\n\n"
-                       "SELECT RDB$GENERATOR_NAME AS TABLENAME FROM RDB$GENERATORS\n"
-                       "WHERE RDB$SYSTEM_FLAG = 0\n)\nORDER BY TABLENAME"));
-    statement.execute();
-    QStringList names;
-    while (statement.fetch())
-        names << statement.value(0).toString().trimmed();
-    return names;
-}
 
 ScriptExecutor::ScriptExecutor() {
     m_engine.DBCConnection = &m_connection;

@@ -1,5 +1,5 @@
 #include "core/ProgramHome.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
 
@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using namespace qm;
+using qm::core::RegisteredDatabases;
 using namespace qm::shell;
 
 // Two main windows on one home, as two instances of the program: each registers, unregisters and exits

@@ -1,7 +1,7 @@
 #include "core/Cipher.h"
 #include "core/IniFile.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Statement.h"
-#include "shell/RegisteredDatabases.h"
 
 #include "support/TestDb.h"
 
@@ -11,6 +11,7 @@
 #include <thread>
 
 using namespace qm;
+using namespace qm::core;
 using namespace qm::shell;
 
 namespace {

@@ -6,9 +6,7 @@
 #include <QString>
 #include <vector>
 
-namespace qm::shell {
-
-using core::TItemKind;
+namespace qm::core {
 
 // The registered-databases file "databases.qmrx": one section per database, named after its connection
 // name, with the user name and password encrypted (core/Cipher.h). Written with mode 0600, always under
@@ -71,4 +69,4 @@ private:
     QHash<QString, Fields> m_known; // by case-folded section name
 };
 
-} // namespace qm::shell
+} // namespace qm::core

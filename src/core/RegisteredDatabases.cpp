@@ -1,4 +1,4 @@
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 
 #include "core/Cipher.h"
 #include "core/IniFile.h"
@@ -7,7 +7,7 @@
 #include <QLockFile>
 #include <QSet>
 
-namespace qm::shell {
+namespace qm::core {
 
 namespace {
 
@@ -81,7 +81,8 @@ void writeSection(core::IniFile& ini, const QString& section, const Fields& f) {
     ini.setValue(section, KeyDatabase, f.databaseName);
     ini.setValue(section, KeyServer, f.serverName);
     ini.setValue(section, KeyUser, core::cipher::AESEncryptString(f.user, core::cipher::passPhrase()));
-    ini.setValue(section, KeyPassword, core::cipher::AESEncryptString(f.password, core::cipher::passPhrase()));
+    ini.setValue(section, KeyPassword,
+                 core::cipher::AESEncryptString(f.password, core::cipher::passPhrase()));
     ini.setValue(section, KeyVersion, f.serverVersion);
     ini.setValue(section, KeyLibrary, f.library);
 }
@@ -247,7 +248,8 @@ bool RegisteredDatabasesFile::save(const std::vector<TItemKind>& databases, QStr
     core::IniFile ini(m_path);
     ini.setPrivate(true);
     // A missing or unreadable file has nothing to merge with: the list is written as it is.
-    const bool merge = ini.state() != core::IniFile::State::Missing && ini.state() != core::IniFile::State::Binary &&
+    const bool merge = ini.state() != core::IniFile::State::Missing &&
+                       ini.state() != core::IniFile::State::Binary &&
                        ini.state() != core::IniFile::State::Unreadable;
     const std::vector<StoredSection> stored = storedSections(ini);
     QHash<QString, size_t> storedIndex;
@@ -318,4 +320,4 @@ bool RegisteredDatabasesFile::save(const std::vector<TItemKind>& databases, QStr
     return true;
 }
 
-} // namespace qm::shell
+} // namespace qm::core
