@@ -12,7 +12,6 @@
 
 using namespace qm;
 using namespace qm::core;
-using namespace qm::shell;
 
 namespace {
 
