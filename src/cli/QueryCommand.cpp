@@ -1,8 +1,8 @@
 #include "cli/QueryCommand.h"
 
 #include "cli/CliArgs.h"
-#include "core/ConnectionValues.h"
 #include "cli/Output.h"
+#include "core/ConnectionValues.h"
 #include "core/Csv.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"

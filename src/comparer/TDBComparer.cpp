@@ -74,7 +74,8 @@ int wideningTest(const TFldData& mField, const TFldData& tField) {
             return 1;
         }
     }
-    if ((mt == FieldType::Char || mt == FieldType::VarChar) && (tt == FieldType::Char || tt == FieldType::VarChar)) {
+    if ((mt == FieldType::Char || mt == FieldType::VarChar) &&
+        (tt == FieldType::Char || tt == FieldType::VarChar)) {
         if (t.charLength < m.charLength)
             return 1;
         return t.charLength > m.charLength ? -1 : 0;
@@ -705,7 +706,9 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
         else if (oldServer && !(m.isBlob() && t.isBlob())) {
-            auto isDate = [](int type) { return type == FieldType::Date || type == FieldType::Time || type == FieldType::Timestamp; };
+            auto isDate = [](int type) {
+                return type == FieldType::Date || type == FieldType::Time || type == FieldType::Timestamp;
+            };
             auto isExact = [](const TFldData& f) { return f.subType != 0 || f.scale != 0; };
             if (isDate(m.type) && isDate(t.type) && m_target->dialect() == 3) {
                 sysUpdate(QStringLiteral("RDB$FIELD_TYPE=%1").arg(m.type),
@@ -908,19 +911,24 @@ void TDBComparer::systemTableConversion(TTblData* table, TFldData* m, TFldData* 
              QStringLiteral("' ") + names);
         return;
     }
-    auto isDate = [](int type) { return type == FieldType::Date || type == FieldType::Time || type == FieldType::Timestamp; };
+    auto isDate = [](int type) {
+        return type == FieldType::Date || type == FieldType::Time || type == FieldType::Timestamp;
+    };
     auto isExact = [](const TFldData& f) { return f.subType != 0 || f.scale != 0; };
     const int mt = m->type;
     const int tt = t->type;
-    if ((mt == FieldType::Double && (tt == FieldType::Float || isDate(tt))) || (mt == FieldType::Float && (tt == FieldType::Double || isDate(tt)))) {
-        stmt((mt == FieldType::Double ? QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=8, RDB$FIELD_TYPE=27")
-                       : QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=10")) +
+    if ((mt == FieldType::Double && (tt == FieldType::Float || isDate(tt))) ||
+        (mt == FieldType::Float && (tt == FieldType::Double || isDate(tt)))) {
+        stmt((mt == FieldType::Double
+                  ? QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=8, RDB$FIELD_TYPE=27")
+                  : QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=10")) +
              where);
     } else if (tt == FieldType::SmallInt && mt == FieldType::Integer && !isExact(*m)) {
         stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=8") + where);
     } else if (tt == FieldType::Integer && mt == FieldType::SmallInt && !isExact(*m)) {
         stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=2, RDB$FIELD_TYPE=7") + where);
-    } else if ((mt == FieldType::VarChar || mt == FieldType::Char) && m->length > 0 && (tt == FieldType::Integer || tt == FieldType::VarChar || tt == FieldType::Char)) {
+    } else if ((mt == FieldType::VarChar || mt == FieldType::Char) && m->length > 0 &&
+               (tt == FieldType::Integer || tt == FieldType::VarChar || tt == FieldType::Char)) {
         log(QStringLiteral("DataType conversion: ...to %1(%2) /")
                 .arg(mt == FieldType::VarChar ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR"))
                 .arg(m->charLength));
@@ -930,7 +938,9 @@ void TDBComparer::systemTableConversion(TTblData* table, TFldData* m, TFldData* 
                  .arg(m->charLength)
                  .arg(mt) +
              where);
-    } else if (isDate(mt) && (tt == FieldType::Float || tt == FieldType::Double || tt == FieldType::Quad || isDate(tt)) && m_target->dialect() == 3) {
+    } else if (isDate(mt) &&
+               (tt == FieldType::Float || tt == FieldType::Double || tt == FieldType::Quad || isDate(tt)) &&
+               m_target->dialect() == 3) {
         log(QStringLiteral("DataType conversion: DATE/TIME/TIMESTAMP /"));
         stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = %1").arg(mt) + where);
     } else if (isExact(*m) && isExact(*t)) {
@@ -989,14 +999,17 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
     if (!m->isComputed() && m->domain.isEmpty() && typeDeclaration(*m, false) != typeDeclaration(*t, false)) {
         typeHandled = true;
         const int w = wideningTest(*m, *t);
-        auto isFloat = [](const TFldData& f) { return f.type == FieldType::Float || f.type == FieldType::Double || f.type == FieldType::Quad; };
+        auto isFloat = [](const TFldData& f) {
+            return f.type == FieldType::Float || f.type == FieldType::Double || f.type == FieldType::Quad;
+        };
         const TFldData& te = effectiveType(*t);
         if (!newServer()) {
             if (allow || w >= 0)
                 typeConversion(table, m, t, true);
             else
                 differenceComment(notSupported);
-        } else if ((isFloat(*m) && te.type == FieldType::Timestamp) || (isFloat(te) && m->type == FieldType::Timestamp)) {
+        } else if ((isFloat(*m) && te.type == FieldType::Timestamp) ||
+                   (isFloat(te) && m->type == FieldType::Timestamp)) {
             typeConversion(table, m, t, true);
         } else if (allow) {
             typeConversion(table, m, t, w < 0);

@@ -157,7 +157,8 @@ public:
     QString columnText() const;
     bool isComputed() const { return !computed.isEmpty(); }
     bool isString() const {
-        return type == fb::FieldType::Char || type == fb::FieldType::VarChar || type == fb::FieldType::CString;
+        return type == fb::FieldType::Char || type == fb::FieldType::VarChar ||
+               type == fb::FieldType::CString;
     }
     bool isBlob() const { return type == fb::FieldType::Blob; }
 
