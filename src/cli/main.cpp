@@ -13,9 +13,9 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage:\n%s%s%s%s%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage,
-                 qm::cli::CompareUsage, qm::cli::ExtractUsage, qm::cli::BackupUsage, qm::cli::RestoreUsage,
-                 qm::cli::InfoUsage);
+    std::fprintf(stderr, "usage:\n%s%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage,
+                 qm::cli::ExtractUsage);
+    std::fprintf(stderr, "%s%s%s", qm::cli::BackupUsage, qm::cli::RestoreUsage, qm::cli::InfoUsage);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fb/Service.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <vector>
 
 namespace fb {
@@ -185,6 +186,26 @@ void Service::readLines(const LineHandler& onLine) {
         throw;
     }
     deliver(true);
+    waitUntilFinished();
+}
+
+void Service::waitUntilFinished() {
+    // The report ends a moment before the service's own thread does; an embedded engine that shuts
+    // down meanwhile (the program ending) pulls the code from under that thread.
+    const char request[] = {char(isc_info_svc_running)};
+    char buffer[16];
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < StopWaitMs) {
+        ISC_STATUS_ARRAY status;
+        m_client->api().isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof request, request,
+                                          sizeof buffer, buffer);
+        if (status[0] == 1 && status[1] != 0)
+            return;
+        if (buffer[0] != char(isc_info_svc_running) || readUInt(buffer + 1, 4) == 0)
+            return;
+        QThread::msleep(10);
+    }
 }
 
 void Service::backup(const QString& database, const QString& backupFile, uint32_t options, bool verbose,

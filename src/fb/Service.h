@@ -58,6 +58,8 @@ private:
     void readLines(const LineHandler& onLine);
     // One report query; the text it returned is appended to text. False once the report has ended.
     bool queryReport(QByteArray& text);
+    // Waits (a few seconds at most) until the server says the service has ended.
+    void waitUntilFinished();
 
     std::shared_ptr<Client> m_client;
     isc_svc_handle m_handle = 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace qm::services {
 
@@ -169,6 +170,18 @@ ServiceRunError::ServiceRunError(Reason reason, const QString& path, const QStri
 
 void runBackup(const BackupRequest& request, const RunHooks& hooks) {
     const ServiceTarget target = ServiceTarget::fromLocation(request.database);
+    // On the embedded engine the last attachment to leave a database closes it, on its own thread. The
+    // service's thread is not waited for: were it the last to leave and the program ended meanwhile,
+    // the engine would be unloaded under it. Holding the database open until the service has ended
+    // makes this thread the one that closes it.
+    std::optional<fb::Attachment> holder;
+    if (target.server.isEmpty()) {
+        try {
+            holder = fb::Attachment::attach(target.connectParams(request.credentials));
+        } catch (const fb::Error&) {
+            // The service reports why the database cannot be opened.
+        }
+    }
     fb::Service service(target.serviceParams(request.credentials));
     std::unique_ptr<BackupInterrupter> interrupter;
     if (hooks.stopRequested) {

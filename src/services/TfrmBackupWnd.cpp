@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "services/ServiceOptions.h"
+#include "services/WindowParts.h"
 #include "widgets/Ask.h"
 #include "widgets/TranslateForm.h"
 
@@ -52,19 +53,7 @@ TfrmBackupWnd::TfrmBackupWnd(const core::ConnectionValues& database, QWidget* pa
     form->addRow(fileLabel, fileRow);
     page->addLayout(form);
 
-    auto* general = new QGroupBox(QStringLiteral(" Geral "), tsSettings);
-    general->setObjectName(QStringLiteral("gbGeral"));
-    auto* grid = new QGridLayout(general);
-    int i = 0;
-    for (const OptionBox& box : backupOptionBoxes()) {
-        auto* check = new QCheckBox(box.caption, general);
-        check->setObjectName(box.name);
-        check->setChecked(box.ticked);
-        grid->addWidget(check, i / 2, i % 2);
-        checkBoxes[box.name] = check;
-        ++i;
-    }
-    page->addWidget(general);
+    page->addWidget(optionGroup(tsSettings, backupOptionBoxes(), checkBoxes));
     page->addStretch();
 
     connect(fileButton, &QToolButton::clicked, this, &TfrmBackupWnd::chooseBackupFile);
@@ -74,8 +63,7 @@ TfrmBackupWnd::TfrmBackupWnd(const core::ConnectionValues& database, QWidget* pa
 }
 
 uint32_t TfrmBackupWnd::options() const {
-    return optionsFromBoxes(backupOptionBoxes(),
-                            [this](const OptionBox& box) { return checkBoxes.at(box.name)->isChecked(); });
+    return optionsOf(backupOptionBoxes(), checkBoxes);
 }
 
 BackupRequest TfrmBackupWnd::request() const {

@@ -4,6 +4,7 @@
 #include "fb/Client.h"
 #include "fb/Error.h"
 #include "services/ServiceOptions.h"
+#include "services/WindowParts.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/TPasswordEdit.h"
@@ -27,25 +28,6 @@ namespace {
 const QString Caption = QStringLiteral("Criar uma nova Base de Dados");
 const QString Section = QStringLiteral("frmCreateDBase");
 
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QWidget* withButton(QWidget* parent, QLineEdit* edit, const char* buttonName, QToolButton** button) {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(box);
-    row->addWidget(edit);
-    *button = new QToolButton(box);
-    (*button)->setObjectName(QLatin1String(buttonName));
-    (*button)->setText(QStringLiteral("..."));
-    row->addWidget(*button);
-    return box;
-}
-
 QString text(const QString& key, const QString& portuguese) {
     return core::lang().text(Section, key, portuguese);
 }
@@ -65,13 +47,13 @@ TfrmCreateDBase::TfrmCreateDBase(QWidget* parent) : QDialog(parent) {
     pal.setColor(QPalette::WindowText, Qt::black);
     header->setPalette(pal);
     auto* headerLayout = new QVBoxLayout(header);
-    QLabel* title = label(header, "lblTitulo", "Criar uma nova Base de Dados.");
+    QLabel* title = namedLabel(header, "lblTitulo", "Criar uma nova Base de Dados.");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     headerLayout->addWidget(title);
     headerLayout->addWidget(
-        label(header, "lblSubTitulo", "Assistente para criação de novas bases de dados."));
+        namedLabel(header, "lblSubTitulo", "Assistente para criação de novas bases de dados."));
     outer->addWidget(header);
 
     auto* group = new QGroupBox(QStringLiteral(" Administrador de Conexão "), this);
@@ -103,15 +85,16 @@ TfrmCreateDBase::TfrmCreateDBase(QWidget* parent) : QDialog(parent) {
     edtDLL->setText(QString::fromLatin1(fb::Client::DefaultLibrary));
     QToolButton* dbButton = nullptr;
     QToolButton* dllButton = nullptr;
-    form->addRow(label(group, "lblServidor", "Servidor:"), edtServer);
-    form->addRow(label(group, "lblBanco", "Nome do banco de dados:"),
-                 withButton(group, edtDBName, "btnDBName", &dbButton));
-    form->addRow(label(group, "lblUsuario", "Usuário:"), edtUser);
-    form->addRow(label(group, "lblSenha", "Senha:"), edtPass);
-    form->addRow(label(group, "lblPageSize", "Tamanho da Página (Page Size): "), cbPageSize);
-    form->addRow(label(group, "lblDialeto", "Dialeto SQL:"), cbDialect);
-    form->addRow(label(group, "lblCharset", "Conjunto de Caracteres Padrão:"), cbCharset);
-    form->addRow(label(group, "lblDLL", "DLL de Conexão:"), withButton(group, edtDLL, "btnDLL", &dllButton));
+    form->addRow(namedLabel(group, "lblServidor", "Servidor:"), edtServer);
+    form->addRow(namedLabel(group, "lblBanco", "Nome do banco de dados:"),
+                 withBrowseButton(group, edtDBName, "btnDBName", &dbButton));
+    form->addRow(namedLabel(group, "lblUsuario", "Usuário:"), edtUser);
+    form->addRow(namedLabel(group, "lblSenha", "Senha:"), edtPass);
+    form->addRow(namedLabel(group, "lblPageSize", "Tamanho da Página (Page Size): "), cbPageSize);
+    form->addRow(namedLabel(group, "lblDialeto", "Dialeto SQL:"), cbDialect);
+    form->addRow(namedLabel(group, "lblCharset", "Conjunto de Caracteres Padrão:"), cbCharset);
+    form->addRow(namedLabel(group, "lblDLL", "DLL de Conexão:"),
+                 withBrowseButton(group, edtDLL, "btnDLL", &dllButton));
     outer->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
@@ -124,12 +107,7 @@ TfrmCreateDBase::TfrmCreateDBase(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnCancelar);
     outer->addLayout(buttons);
 
-    // User names are typed in upper case.
-    connect(edtUser, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const int pos = edtUser->cursorPosition();
-        edtUser->setText(typed.toUpper());
-        edtUser->setCursorPosition(pos);
-    });
+    keepUpperCase(edtUser);
     // Enter in a field goes on to the next one.
     for (QWidget* w : std::initializer_list<QWidget*>{edtServer, edtDBName, edtUser, edtPass, cbPageSize,
                                                       cbDialect, cbCharset, edtDLL})
@@ -214,11 +192,11 @@ void TfrmCreateDBase::btnCriarClick() {
         widgets::BusyCursor busy;
         c.create();
     } catch (const fb::Error& e) {
-        widgets::Ask::error(this,
-                            text(QStringLiteral("msgFailed"),
-                                 QStringLiteral("Atenção: Não foi possível criar a seguinte Base de Dados! "
-                                                "Verifique os parâmetros de criação. \nErro:")) +
-                                e.message());
+        widgets::Ask::error(
+            this, text(QStringLiteral("msgFailed"),
+                       QStringLiteral("Atenção: Não foi possível criar a seguinte Base de Dados! "
+                                      "Verifique os parâmetros de criação. ")) +
+                      u'\n' + text(QStringLiteral("msgError"), QStringLiteral("Erro:")) + e.message());
         return;
     }
     m_created = true;

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "fb/Error.h"
 #include "services/DatabaseFigures.h"
+#include "services/WindowParts.h"
 #include "shell/TfrmRegistrarBase.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
@@ -27,25 +28,6 @@ namespace {
 const QString Caption = QStringLiteral("Informações da Base de Dados");
 const QString Section = QStringLiteral("frmInformacoesBase");
 
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QWidget* withButton(QWidget* parent, QLineEdit* edit, const char* buttonName, QToolButton** button) {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(box);
-    row->addWidget(edit);
-    *button = new QToolButton(box);
-    (*button)->setObjectName(QLatin1String(buttonName));
-    (*button)->setText(QStringLiteral("..."));
-    row->addWidget(*button);
-    return box;
-}
-
 QLineEdit* lineEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -69,7 +51,7 @@ TfrmInformacoesBase::TfrmInformacoesBase(const core::TItemKind& record, QWidget*
     auto* picture = new QLabel(header);
     picture->setObjectName(QStringLiteral("imgHeader"));
     picture->setPixmap(widgets::icons::node(0).pixmap(32, 32));
-    QLabel* title = label(header, "lblTitulo", "Informações da Base de Dados");
+    QLabel* title = namedLabel(header, "lblTitulo", "Informações da Base de Dados");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -93,14 +75,15 @@ TfrmInformacoesBase::TfrmInformacoesBase(const core::TItemKind& record, QWidget*
     spFirebird->addItems({QStringLiteral("Firebird_1_5"), QStringLiteral("Firebird_2_0"),
                           QStringLiteral("Firebird_2_1"), QStringLiteral("Firebird_2_5")});
     spFirebird->setCurrentIndex(-1);
-    form->addRow(label(group, "lblServidor", "Servidor"), edtServidor);
-    form->addRow(label(group, "lblNomeBase", "Nome da Base de Dados"),
-                 withButton(group, edtNomeBase, "btnNomeBase", &btnNomeBase));
-    form->addRow(label(group, "lblConexaoBase", "Nome da Conexão de Registro"), edtConexaoBase);
-    form->addRow(label(group, "lblUsuario", "Usuário"), edtUsuario);
-    form->addRow(label(group, "lblSenha", "Senha"), edtPass);
-    form->addRow(label(group, "lblDLL", "DLL de Conexão:"), withButton(group, edtDLL, "btnDLL", &btnDLL));
-    form->addRow(label(group, "lblFirebird", "Versão do Firebird:"), spFirebird);
+    form->addRow(namedLabel(group, "lblServidor", "Servidor"), edtServidor);
+    form->addRow(namedLabel(group, "lblNomeBase", "Nome da Base de Dados"),
+                 withBrowseButton(group, edtNomeBase, "btnNomeBase", &btnNomeBase));
+    form->addRow(namedLabel(group, "lblConexaoBase", "Nome da Conexão de Registro"), edtConexaoBase);
+    form->addRow(namedLabel(group, "lblUsuario", "Usuário"), edtUsuario);
+    form->addRow(namedLabel(group, "lblSenha", "Senha"), edtPass);
+    form->addRow(namedLabel(group, "lblDLL", "DLL de Conexão:"),
+                 withBrowseButton(group, edtDLL, "btnDLL", &btnDLL));
+    form->addRow(namedLabel(group, "lblFirebird", "Versão do Firebird:"), spFirebird);
     outer->addWidget(group);
 
     gbServidor = new QGroupBox(QStringLiteral("  Informações do Servidor "), this);
@@ -121,7 +104,7 @@ TfrmInformacoesBase::TfrmInformacoesBase(const core::TItemKind& record, QWidget*
     connect(btnDLL, &QToolButton::clicked, this, &TfrmInformacoesBase::chooseLibrary);
     connect(btnOk, &QPushButton::clicked, this, &TfrmInformacoesBase::btnOkClick);
     widgets::TranslateForm(this, core::lang().LanguageFile);
-    setMinimumWidth(480);
+    setMinimumWidth(600);
 }
 
 bool TfrmInformacoesBase::isConnected() const {

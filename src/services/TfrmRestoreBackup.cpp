@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "services/ServiceOptions.h"
+#include "services/WindowParts.h"
 #include "widgets/Ask.h"
 #include "widgets/TPasswordEdit.h"
 #include "widgets/TranslateForm.h"
@@ -27,22 +28,6 @@ const QString Caption = QStringLiteral("Restauração de Cópia de Segurança");
 constexpr int ExistingDatabase = 0;
 constexpr int NewDatabase = 1;
 
-QLabel* label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QHBoxLayout* withButton(QWidget* parent, QLineEdit* edit, const char* buttonName, QToolButton** button) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(edit);
-    *button = new QToolButton(parent);
-    (*button)->setObjectName(QLatin1String(buttonName));
-    (*button)->setText(QStringLiteral("..."));
-    row->addWidget(*button);
-    return row;
-}
-
 } // namespace
 
 TfrmRestoreBackup::TfrmRestoreBackup(const Credentials& credentials, QWidget* parent)
@@ -56,54 +41,37 @@ TfrmRestoreBackup::TfrmRestoreBackup(const Credentials& credentials, QWidget* pa
     spRestoreInto->addItems(
         {QStringLiteral("Base de Dados Existente"), QStringLiteral("Nova Base de Dados")});
     spRestoreInto->setCurrentIndex(NewDatabase);
-    form->addRow(label(tsSettings, "lblRestoreInto", "Restaurar Em"), spRestoreInto);
+    form->addRow(namedLabel(tsSettings, "lblRestoreInto", "Restaurar Em"), spRestoreInto);
 
     edtDBName = new QLineEdit(tsSettings);
     edtDBName->setObjectName(QStringLiteral("edtDBName"));
     QToolButton* dbButton = nullptr;
-    form->addRow(label(tsSettings, "lblDBName", "Base de Dados"),
-                 withButton(tsSettings, edtDBName, "btnDBName", &dbButton));
+    form->addRow(namedLabel(tsSettings, "lblDBName", "Base de Dados"),
+                 withBrowseButton(tsSettings, edtDBName, "btnDBName", &dbButton));
     edtBackup = new QLineEdit(tsSettings);
     edtBackup->setObjectName(QStringLiteral("edtBackup"));
     QToolButton* backupButton = nullptr;
-    form->addRow(label(tsSettings, "lblBackup", "Cópia de Segurança (*.FBK):"),
-                 withButton(tsSettings, edtBackup, "btnBackup", &backupButton));
+    form->addRow(namedLabel(tsSettings, "lblBackup", "Cópia de Segurança (*.FBK):"),
+                 withBrowseButton(tsSettings, edtBackup, "btnBackup", &backupButton));
     spTamanhoPg = new QComboBox(tsSettings);
     spTamanhoPg->setObjectName(QStringLiteral("spTamanhoPg"));
     spTamanhoPg->addItems(pageSizeChoices());
     spTamanhoPg->setCurrentText(QStringLiteral("4096"));
-    form->addRow(label(tsSettings, "lblTamanhoPg", "Tamanho da Página:"), spTamanhoPg);
+    form->addRow(namedLabel(tsSettings, "lblTamanhoPg", "Tamanho da Página:"), spTamanhoPg);
     edtUser = new QLineEdit(tsSettings);
     edtUser->setObjectName(QStringLiteral("edtUser"));
     edtUser->setText(credentials.user.isEmpty() ? QStringLiteral("SYSDBA") : credentials.user.toUpper());
-    form->addRow(label(tsSettings, "lblUser", "Usuário:"), edtUser);
+    form->addRow(namedLabel(tsSettings, "lblUser", "Usuário:"), edtUser);
     edtPass = new widgets::TPasswordEdit(tsSettings);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setText(credentials.password);
-    form->addRow(label(tsSettings, "lblPass", "Senha:"), edtPass);
+    form->addRow(namedLabel(tsSettings, "lblPass", "Senha:"), edtPass);
     page->addLayout(form);
 
-    auto* general = new QGroupBox(QStringLiteral(" Geral "), tsSettings);
-    general->setObjectName(QStringLiteral("gbGeral"));
-    auto* grid = new QGridLayout(general);
-    int i = 0;
-    for (const OptionBox& box : restoreOptionBoxes()) {
-        auto* check = new QCheckBox(box.caption, general);
-        check->setObjectName(box.name);
-        check->setChecked(box.ticked);
-        grid->addWidget(check, i / 2, i % 2);
-        checkBoxes[box.name] = check;
-        ++i;
-    }
-    page->addWidget(general);
+    page->addWidget(optionGroup(tsSettings, restoreOptionBoxes(), checkBoxes));
     page->addStretch();
 
-    // User names are typed in upper case.
-    connect(edtUser, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const int pos = edtUser->cursorPosition();
-        edtUser->setText(typed.toUpper());
-        edtUser->setCursorPosition(pos);
-    });
+    keepUpperCase(edtUser);
     // Another kind of target: the file chosen for the other kind no longer fits.
     connect(spRestoreInto, &QComboBox::currentIndexChanged, edtDBName, &QLineEdit::clear);
     connect(dbButton, &QToolButton::clicked, this, &TfrmRestoreBackup::chooseDatabaseFile);
@@ -122,9 +90,7 @@ int TfrmRestoreBackup::pageSize() const {
 }
 
 uint32_t TfrmRestoreBackup::options() const {
-    return optionsFromBoxes(restoreOptionBoxes(),
-                            [this](const OptionBox& box) { return checkBoxes.at(box.name)->isChecked(); }) |
-           restoreTargetOption(replacing());
+    return optionsOf(restoreOptionBoxes(), checkBoxes) | restoreTargetOption(replacing());
 }
 
 RestoreRequest TfrmRestoreBackup::request() const {

@@ -88,6 +88,7 @@ void TfrmServiceBase::updateButtons() {
     btnStart->setEnabled(!running);
     btnStop->setEnabled(running);
     tsSettings->setEnabled(!running);
+    pbProgress->setVisible(running);
 }
 
 void TfrmServiceBase::appendLines(const QStringList& lines) {
@@ -129,27 +130,27 @@ void TfrmServiceBase::stopRun() {
 }
 
 QString TfrmServiceBase::describe(const ServiceRunError& e) const {
+    // The language file holds one line per text; the server's detail follows on a line of its own.
+    auto withDetail = [&e](const QString& head) { return head + u'\n' + e.detail(); };
     switch (e.reason()) {
     case ServiceRunError::Reason::TargetExists:
         return text(QStringLiteral("msgTargetExists"), QStringLiteral("A base de dados \"%1\" já existe."))
             .arg(e.path());
     case ServiceRunError::Reason::Incomplete:
-        return text(QStringLiteral("msgIncomplete"),
-                    QStringLiteral(
-                        "A restauração não terminou: a base de dados restaurada está incompleta e foi "
-                        "descartada. Nenhuma base de dados foi substituída.\n%1"))
-            .arg(e.detail());
+        return withDetail(text(QStringLiteral("msgIncomplete"),
+                               QStringLiteral("A restauração não terminou: a base de dados restaurada está "
+                                              "incompleta e foi descartada. Nenhuma base de dados foi "
+                                              "substituída.")));
     case ServiceRunError::Reason::ReplaceRefused:
-        return text(QStringLiteral("msgReplaceRefused"),
-                    QStringLiteral(
-                        "A base de dados \"%1\" não pôde ser substituída e continua como estava.\n%2"))
-            .arg(e.path(), e.detail());
+        return withDetail(
+            text(QStringLiteral("msgReplaceRefused"),
+                 QStringLiteral("A base de dados \"%1\" não pôde ser substituída e continua como estava."))
+                .arg(e.path()));
     case ServiceRunError::Reason::CopyKept:
-        return text(QStringLiteral("msgCopyKept"),
-                    QStringLiteral(
-                        "A base de dados restaurada não pôde ser posta no lugar do destino. Ela foi "
-                        "mantida em \"%1\".\n%2"))
-            .arg(e.path(), e.detail());
+        return withDetail(text(QStringLiteral("msgCopyKept"),
+                               QStringLiteral("A base de dados restaurada não pôde ser posta no lugar do "
+                                              "destino. Ela foi mantida em \"%1\"."))
+                              .arg(e.path()));
     }
     return e.message();
 }
