@@ -9,7 +9,7 @@ medians and the ratios (ours / gbak):
 - server: both through the local server's service manager (`gbak -se localhost:service_mgr`), which
   reads and writes the files on the server side, as our commands do for "server:path".
 
-    bench/services/run.py [--runs N] [--rows N] [--modes embedded,server] [--password P]
+    bench/services/run.py [--runs N] [--rows N] [--modes embedded,server] [--password P] [--cli PATH]
 
 The server's SYSDBA password is taken from --password, ISC_PASSWORD or
 /etc/firebird/3.0/SYSDBA.password.
@@ -73,9 +73,11 @@ def main():
     parser.add_argument("--rows", type=int, default=1_000_000)
     parser.add_argument("--modes", default="embedded,server")
     parser.add_argument("--password", default="")
+    parser.add_argument("--cli", default="", help="this quillmarsh-cli instead of the Release build")
     args = parser.parse_args()
-    fetch.build_cli()
-    cli = fetch.cli_path()
+    if not args.cli:
+        fetch.build_cli()
+    cli = args.cli or fetch.cli_path()
     db = os.path.join(fetch.DATA, f"fetch_{args.rows}.fdb")
     fetch.build_database(db, args.rows)
     password = server_password(args.password)
