@@ -1,9 +1,12 @@
+#include "cli/BackupCommand.h"
 #include "cli/CliArgs.h"
 #include "cli/CompareCommand.h"
 #include "cli/ExecCommand.h"
 #include "cli/ExtractCommand.h"
+#include "cli/InfoCommand.h"
 #include "cli/Output.h"
 #include "cli/QueryCommand.h"
+#include "cli/RestoreCommand.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -13,7 +16,8 @@ namespace {
 
 QByteArray usageText() {
     return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
-           qm::cli::ExtractUsage + "\n" + qm::cli::EnvironmentUsage;
+           qm::cli::ExtractUsage + qm::cli::BackupUsage +
+           qm::cli::RestoreUsage + qm::cli::InfoUsage + "\n" + qm::cli::EnvironmentUsage;
 }
 
 // "--help" anywhere; "-h" and "help" as the command.
@@ -46,6 +50,12 @@ int run(int argc, char** argv) {
         return qm::cli::runCompare(words);
     if (std::strcmp(argv[1], "extract") == 0)
         return qm::cli::runExtract(words);
+    if (std::strcmp(argv[1], "backup") == 0)
+        return qm::cli::runBackupCommand(words);
+    if (std::strcmp(argv[1], "restore") == 0)
+        return qm::cli::runRestoreCommand(words);
+    if (std::strcmp(argv[1], "info") == 0)
+        return qm::cli::runInfoCommand(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
     std::fputs(usageText().constData(), stderr);
     return 2;
