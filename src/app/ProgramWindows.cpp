@@ -1,6 +1,7 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "objects/TfrmGrantManager.h"
 #include "shell/WindowRegistry.h"
 #include "sqltools/TfrmSQLEditor.h"
 #include "sqltools/TfrmScriptExecute.h"
@@ -15,6 +16,7 @@ void registerProgramWindows() {
     WindowRegistry::add(sqltools::TfrmSQLEditor::registrations());
     WindowRegistry::add(sqltools::TfrmScriptExecute::registrations());
     WindowRegistry::add(comparer::TfrmDatabaseComp::registrations());
+    WindowRegistry::add(objects::TfrmGrantManager::registrations());
 }
 
 } // namespace qm::app
