@@ -1,6 +1,7 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "objects/TfrmGrantManager.h"
 #include "services/TfrmBackupWnd.h"
 #include "services/TfrmCreateDBase.h"
 #include "services/TfrmInformacoesBase.h"
@@ -23,6 +24,7 @@ void registerProgramWindows() {
     WindowRegistry::add(services::TfrmBackupWnd::registrations());
     WindowRegistry::add(services::TfrmRestoreBackup::registrations());
     WindowRegistry::add(services::TfrmInformacoesBase::registrations());
+    WindowRegistry::add(objects::TfrmGrantManager::registrations());
 }
 
 } // namespace qm::app

@@ -82,10 +82,11 @@ TfrmExecuteScript::TfrmExecuteScript(QWidget* parent)
 
 TfrmExecuteScript::~TfrmExecuteScript() = default;
 
-void TfrmExecuteScript::prepare(const core::ConnectionValues& target, const QString& ddlText, bool split) {
+void TfrmExecuteScript::prepare(const core::ConnectionValues& target, const QString& ddlText, bool split,
+                                const QString& shownText) {
     m_run.reset();
     m_run = std::make_unique<DdlRun>(target);
-    synDDL->setText(ddlText);
+    synDDL->setText(shownText.isEmpty() ? ddlText : shownText);
     if (!m_run->execute(ddlText, split))
         mmErrorInfo->setPlainText(m_run->errorText());
 }
@@ -165,6 +166,11 @@ void setDdlRunner(DdlRunner runner) {
 
 bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const QString& captionSuffix,
             bool split) {
+    return RunDDL(target, ddlText, captionSuffix, split, QString());
+}
+
+bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const QString& captionSuffix,
+            bool split, const QString& shownText) {
     if (ddlText.trimmed().isEmpty())
         return false;
     if (ddlRunner())
@@ -172,7 +178,7 @@ bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const 
     TfrmExecuteScript dialog(QApplication::activeWindow());
     dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + captionSuffix);
     try {
-        dialog.prepare(target, ddlText, split);
+        dialog.prepare(target, ddlText, split, shownText);
     } catch (const fb::Error& error) {
         widgets::Ask::error(QApplication::activeWindow(), error.message());
         return false;

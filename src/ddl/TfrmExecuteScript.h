@@ -26,8 +26,10 @@ public:
     ~TfrmExecuteScript() override;
 
     // Connects (throws fb::Error when the database cannot be opened), shows the text, starts the
-    // transaction and executes the text; a failure lands in the error memo.
-    void prepare(const core::ConnectionValues& target, const QString& ddlText, bool split);
+    // transaction and executes the text; a failure lands in the error memo. A shown text, when given,
+    // is what the dialog shows (and copies) instead of the text it runs: a statement with a password.
+    void prepare(const core::ConnectionValues& target, const QString& ddlText, bool split,
+                 const QString& shownText = {});
     // True once the user committed.
     bool result() const { return m_result; }
 
@@ -67,6 +69,10 @@ bool RunDDL(const QString& databasePath, const QString& userName, const QString&
 // The same on a window's connection values.
 bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const QString& captionSuffix,
             bool split);
+// The same, the dialog showing shownText (the text with its passwords masked) instead of the text it
+// runs. A runner installed with setDdlRunner gets the text to run.
+bool RunDDL(const core::ConnectionValues& target, const QString& ddlText, const QString& captionSuffix,
+            bool split, const QString& shownText);
 
 // What RunDDL does instead of the dialog: tests run the text without a screen (see ddl::runAndCommit)
 // and see what would have been shown. An empty runner restores the dialog.
