@@ -1,7 +1,12 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "objects/TfrmDomains.h"
+#include "objects/TfrmExceptions.h"
+#include "objects/TfrmGeradoresWnd.h"
 #include "objects/TfrmGrantManager.h"
+#include "objects/TfrmNewRole.h"
+#include "objects/TfrmUDFs.h"
 #include "services/TfrmBackupWnd.h"
 #include "services/TfrmCreateDBase.h"
 #include "services/TfrmInformacoesBase.h"
@@ -25,6 +30,11 @@ void registerProgramWindows() {
     WindowRegistry::add(services::TfrmRestoreBackup::registrations());
     WindowRegistry::add(services::TfrmInformacoesBase::registrations());
     WindowRegistry::add(objects::TfrmGrantManager::registrations());
+    WindowRegistry::add(objects::TfrmGeradoresWnd::registrations());
+    WindowRegistry::add(objects::TfrmDomains::registrations());
+    WindowRegistry::add(objects::TfrmExceptions::registrations());
+    WindowRegistry::add(objects::TfrmNewRole::registrations());
+    WindowRegistry::add(objects::TfrmUDFs::registrations());
 }
 
 } // namespace qm::app
