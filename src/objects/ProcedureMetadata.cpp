@@ -217,7 +217,8 @@ std::vector<ProcedureParameter> ProcedureMetadata::parameters(int direction) {
         else if (!d.domain.isEmpty())
             d.collation = !st.isNull(21) && parameterCollation != fieldCollation ? text(st, 20) : QString();
         else
-            d.collation = (st.isNull(21) ? fieldCollation : parameterCollation) != 0 ? text(st, 20) : QString();
+            d.collation =
+                (st.isNull(21) ? fieldCollation : parameterCollation) != 0 ? text(st, 20) : QString();
         p.typeName = core::columnTypeName(d.type, core::TypeNameVariant::Domain);
         p.length = d.type.size();
         if (d.type.isExactNumeric()) {

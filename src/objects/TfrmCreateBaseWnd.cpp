@@ -114,10 +114,13 @@ std::vector<shell::WindowEntry> TfrmCreateBaseWnd::registrations() {
         e.buttonTextNow = [mode, fixed = e.buttonText] {
             return core::lang().isPortuguese()
                        ? fixed
-                       : core::lang().text(Section, mode == View ? QStringLiteral("Item1") : QStringLiteral("Item2"),
+                       : core::lang().text(Section,
+                                           mode == View ? QStringLiteral("Item1") : QStringLiteral("Item2"),
                                            fixed);
         };
-        e.create = [mode](const shell::OpenRequest& request) { return new TfrmCreateBaseWnd(*request.record, mode); };
+        e.create = [mode](const shell::OpenRequest& request) {
+            return new TfrmCreateBaseWnd(*request.record, mode);
+        };
         list.push_back(std::move(e));
     }
     return list;

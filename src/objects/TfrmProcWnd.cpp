@@ -16,10 +16,10 @@
 #include "widgets/TranslateForm.h"
 
 #include <QCloseEvent>
-#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -83,7 +83,8 @@ void TfrmProcWnd::buildUi() {
                             style()->standardIcon(QStyle::SP_DialogApplyButton));
     SpTBXItem1 = toolButton("SpTBXItem1", QStringLiteral("Executar Procedimento"),
                             style()->standardIcon(QStyle::SP_MediaPlay));
-    spStop = toolButton("spStop", QStringLiteral("Parar Execução"), style()->standardIcon(QStyle::SP_MediaStop));
+    spStop =
+        toolButton("spStop", QStringLiteral("Parar Execução"), style()->standardIcon(QStyle::SP_MediaStop));
     spStop->setEnabled(false);
     connect(SpTBXItem2, &QToolButton::clicked, this, [this] { SaveProcedure(); });
     connect(SpTBXItem1, &QToolButton::clicked, this, &TfrmProcWnd::ExecuteProcedure);
@@ -339,8 +340,8 @@ bool TfrmProcWnd::SaveProcedure() {
     const QString text = alterProcedureStatement(m_procedure, m_inputs, m_outputs, synDDL->text());
     bool saved = false;
     try {
-        saved = ddl::RunDDL(m_selected.connection(), text, QStringLiteral("EDITAR PROCEDIMENTO ") + m_procedure,
-                            false);
+        saved = ddl::RunDDL(m_selected.connection(), text,
+                            QStringLiteral("EDITAR PROCEDIMENTO ") + m_procedure, false);
     } catch (const std::exception&) {
         // The DDL dialog reports the server's errors itself.
     }
@@ -389,21 +390,22 @@ void TfrmProcWnd::runStatement(const QString& sql) {
     setRunning(true);
     auto result = std::make_shared<ProcedureResult>();
     const fb::Attachment attachment = m_transaction->attachment();
-    m_runner->start([attachment, sql, result](core::JobContext& job) { *result = runProcedure(attachment, sql, job); },
-                    [this, result, previous](const core::JobResult& r) {
-                        setRunning(false);
-                        if (r.ok) {
-                            showRows(*result);
-                        } else {
-                            // The grid keeps its columns and shows no rows.
-                            showRows({previous, {}});
-                            if (r.cancelled)
-                                lblNoData->setText(QStringLiteral("Execução interrompida."));
-                            else
-                                widgets::Ask::error(this, r.error);
-                        }
-                        emit runFinished();
-                    });
+    m_runner->start(
+        [attachment, sql, result](core::JobContext& job) { *result = runProcedure(attachment, sql, job); },
+        [this, result, previous](const core::JobResult& r) {
+            setRunning(false);
+            if (r.ok) {
+                showRows(*result);
+            } else {
+                // The grid keeps its columns and shows no rows.
+                showRows({previous, {}});
+                if (r.cancelled)
+                    lblNoData->setText(QStringLiteral("Execução interrompida."));
+                else
+                    widgets::Ask::error(this, r.error);
+            }
+            emit runFinished();
+        });
 }
 
 void TfrmProcWnd::showRows(const ProcedureResult& result) {

@@ -14,8 +14,8 @@
 #include "widgets/TranslateForm.h"
 
 #include <QCloseEvent>
-#include <QStyle>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -51,7 +51,8 @@ TfrmViewsWnd::TfrmViewsWnd(const core::TItemKind& selected, QWidget* parent)
     buildUi();
     widgets::TranslateForm(this, core::lang().LanguageFile);
     if (!core::lang().isPortuguese()) {
-        const QString word = core::lang().text(QStringLiteral("DEFAULTSTRINGS"), QStringLiteral("countrec"), {});
+        const QString word =
+            core::lang().text(QStringLiteral("DEFAULTSTRINGS"), QStringLiteral("countrec"), {});
         if (!word.isEmpty())
             cxGrid2->setRecordCountWord(word);
     }
@@ -225,7 +226,7 @@ bool TfrmViewsWnd::SaveView() {
     const QString edited = synDDL->text();
     const QString text = saveViewStatement(edited);
     const QString title = core::lang().ReadMessage(2);
-    if (!ddl::RunDDL(m_selected.connection(), text, title, true))
+    if (!ddl::RunDDL(m_selected.connection(), text, title, false))
         return false;
     SpTBXItem2->setEnabled(false);
     m_loadedText = edited;

@@ -11,27 +11,27 @@ namespace qm::objects {
 
 namespace {
 
-const QString TriggerStatement = QStringLiteral(
-    "SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_TYPE,\n"
-    "  RDB$TRIGGER_SOURCE, RDB$DESCRIPTION, RDB$TRIGGER_INACTIVE, RDB$SYSTEM_FLAG\n"
-    "FROM RDB$TRIGGERS where RDB$TRIGGER_NAME = ?");
+const QString TriggerStatement =
+    QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_TYPE,\n"
+                   "  RDB$TRIGGER_SOURCE, RDB$DESCRIPTION, RDB$TRIGGER_INACTIVE, RDB$SYSTEM_FLAG\n"
+                   "FROM RDB$TRIGGERS where RDB$TRIGGER_NAME = ?");
 
-const QString NamesStatement = QStringLiteral(
-    "SELECT * FROM (\n"
-    "SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n"
-    "\n"
-    "UNION ALL\n"
-    "\n"
-    "SELECT RDB$PROCEDURE_NAME AS TABLENAME FROM RDB$PROCEDURES\n"
-    "\n"
-    "UNION ALL\n"
-    "\n"
-    "SELECT RDB$TRIGGER_NAME AS TABLENAME FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0\n"
-    "\n"
-    "UNION ALL\n"
-    "\n"
-    "SELECT RDB$GENERATOR_NAME AS TABLENAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0\n"
-    ") ORDER BY TABLENAME");
+const QString NamesStatement =
+    QStringLiteral("SELECT * FROM (\n"
+                   "SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n"
+                   "\n"
+                   "UNION ALL\n"
+                   "\n"
+                   "SELECT RDB$PROCEDURE_NAME AS TABLENAME FROM RDB$PROCEDURES\n"
+                   "\n"
+                   "UNION ALL\n"
+                   "\n"
+                   "SELECT RDB$TRIGGER_NAME AS TABLENAME FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0\n"
+                   "\n"
+                   "UNION ALL\n"
+                   "\n"
+                   "SELECT RDB$GENERATOR_NAME AS TABLENAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0\n"
+                   ") ORDER BY TABLENAME");
 
 // The first event slot of a table trigger's type code: each of the three slots holds 0 (none), 1
 // (INSERT), 2 (UPDATE) or 3 (DELETE), in the order the events were written.
@@ -150,9 +150,10 @@ QString triggerTypeText(int code) {
 }
 
 QString saveTriggerStatement(const TriggerForm& f) {
-    const QString first = f.createMode ? QStringLiteral("CREATE TRIGGER ") + f.name.trimmed() +
-                                             QStringLiteral(" FOR ") + core::quoteIdentifier(f.table.trimmed())
-                                       : QStringLiteral("ALTER TRIGGER ") + core::quoteIdentifier(f.objectName);
+    const QString first = f.createMode
+                              ? QStringLiteral("CREATE TRIGGER ") + f.name.trimmed() +
+                                    QStringLiteral(" FOR ") + core::quoteIdentifier(f.table.trimmed())
+                              : QStringLiteral("ALTER TRIGGER ") + core::quoteIdentifier(f.objectName);
     // The second line grows piece by piece, each step trimming what is there.
     QString second = f.active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
     if (!f.moment.isEmpty())
@@ -161,8 +162,8 @@ QString saveTriggerStatement(const TriggerForm& f) {
     if (const std::optional<int> code = eventCode(f.insert, f.update, f.deleting, moment))
         second = second.trimmed() + eventWords(*code);
     second = second.trimmed() + QStringLiteral(" position ") + f.position.trimmed();
-    return first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n") + comparer::closeLineComment(f.body) +
-           u';';
+    return first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n") +
+           comparer::closeLineComment(f.body) + u';';
 }
 
 QString saveTriggerCaption(const TriggerForm& f) {

@@ -16,14 +16,14 @@ const QString SourceStatement = QStringLiteral(
     "RDB$VIEW_SOURCE IS NOT NULL AND RDB$RELATION_NAME = ?");
 
 // The columns of the "Campos" tab with the codes the one type naming reads.
-const QString FieldsStatement = QStringLiteral(
-    "SELECT r.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION,\n"
-    "  f.RDB$FIELD_SCALE, f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, f.RDB$SEGMENT_LENGTH,\n"
-    "  r.RDB$NULL_FLAG, f.RDB$NULL_FLAG\n"
-    "FROM RDB$RELATION_FIELDS r\n"
-    "LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME\n"
-    "WHERE r.RDB$RELATION_NAME = ?\n"
-    "ORDER BY r.RDB$FIELD_POSITION");
+const QString FieldsStatement =
+    QStringLiteral("SELECT r.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION,\n"
+                   "  f.RDB$FIELD_SCALE, f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, f.RDB$SEGMENT_LENGTH,\n"
+                   "  r.RDB$NULL_FLAG, f.RDB$NULL_FLAG\n"
+                   "FROM RDB$RELATION_FIELDS r\n"
+                   "LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME\n"
+                   "WHERE r.RDB$RELATION_NAME = ?\n"
+                   "ORDER BY r.RDB$FIELD_POSITION");
 
 } // namespace
 
@@ -56,12 +56,21 @@ QStringList viewDdl(const QString& view, const QStringList& columns, const QStri
 QString saveViewStatement(const QString& editedText) {
     static const QRegularExpression createView(QStringLiteral("^CREATE\\s+VIEW\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
-    const QString statement = comparer::skipLeadingComments(editedText);
-    const QRegularExpressionMatch m = createView.match(statement);
-    if (!m.hasMatch())
-        return editedText;
     QString text = editedText;
-    text.replace(text.size() - statement.size(), m.capturedLength(), QStringLiteral("CREATE OR ALTER VIEW"));
+    // The text goes to the server whole, as it stands: its closing ";" is the editor's, not the server's.
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    if (end > 0 && text[end - 1] == u';' && !comparer::endsInLineComment(text.left(end - 1))) {
+        text.truncate(end - 1);
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+    }
+    const QString statement = comparer::skipLeadingComments(text);
+    const QRegularExpressionMatch m = createView.match(statement);
+    if (m.hasMatch())
+        text.replace(text.size() - statement.size(), m.capturedLength(),
+                     QStringLiteral("CREATE OR ALTER VIEW"));
     return text;
 }
 

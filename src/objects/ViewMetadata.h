@@ -27,9 +27,10 @@ struct ViewField {
 // where they must be; a source that ends inside a "--" comment is closed before the ";".
 QStringList viewDdl(const QString& view, const QStringList& columns, const QString& source);
 
-// The statement that saves the edited text: the text with a leading CREATE VIEW made CREATE OR ALTER
-// VIEW, so that the view keeps its privileges, its descriptions and the objects that use it (a text
-// that starts otherwise, e.g. ALTER VIEW or RECREATE VIEW, is the user's choice and stays).
+// The statement that saves the edited text, sent to the server whole so that the stored source keeps
+// its lines and comments: the text with a leading CREATE VIEW made CREATE OR ALTER VIEW, so that the
+// view keeps its privileges, its descriptions and the objects that use it (a text that starts otherwise,
+// e.g. ALTER VIEW or RECREATE VIEW, is the user's choice and stays), and without its closing ";".
 QString saveViewStatement(const QString& editedText);
 
 // Reads one view from the system tables in a transaction owned by the caller (started when needed).

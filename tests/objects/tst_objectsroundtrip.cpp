@@ -73,8 +73,10 @@ void TestObjectsRoundTrip::saveUnchanged_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("charset");
     QTest::addColumn<int>("objects"); // procedures + views + triggers saved
-    QTest::newRow("rich") << "rich.sql" << "UTF8" << 5 + 4 + 7;
-    QTest::newRow("employee") << "employee.sql" << "NONE" << 10 + 1 + 4;
+    QTest::newRow("rich") << "rich.sql"
+                          << "UTF8" << 5 + 4 + 7;
+    QTest::newRow("employee") << "employee.sql"
+                              << "NONE" << 10 + 1 + 4;
 }
 
 void TestObjectsRoundTrip::saveUnchanged() {
@@ -86,20 +88,24 @@ void TestObjectsRoundTrip::saveUnchanged() {
     const QString untouched = dir->filePath("untouched.fdb");
     QString error = test::isqlCreateDatabase(path, charset);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    error = test::isqlRunFile(path, QStringLiteral(QM_SOURCE_DIR "/tests/objects/fixtures/") + fixture);
+    // The fixtures are UTF-8 text: isql-fb sends them as such.
+    error = test::runIsql({"-q", "-b", "-ch", "UTF8", "-user", "SYSDBA", "-i",
+                           QStringLiteral(QM_SOURCE_DIR "/tests/objects/fixtures/") + fixture, path},
+                          {});
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(QFile::copy(path, untouched));
 
     QStringList ran;
     QStringList refused;
-    ddl::setDdlRunner([&](const core::ConnectionValues& target, const QString& text, const QString&, bool split) {
-        ran << text;
-        QString why;
-        const bool ok = ddl::runAndCommit(target, text, split, &why);
-        if (!ok)
-            refused << text + "\n=> " + why;
-        return ok;
-    });
+    ddl::setDdlRunner(
+        [&](const core::ConnectionValues& target, const QString& text, const QString&, bool split) {
+            ran << text;
+            QString why;
+            const bool ok = ddl::runAndCommit(target, text, split, &why);
+            if (!ok)
+                refused << text + "\n=> " + why;
+            return ok;
+        });
     widgets::Ask::setHandler([&](const widgets::Ask::Request& r) {
         refused << "asked: " + r.text;
         return widgets::Ask::Answer{true, {}};
