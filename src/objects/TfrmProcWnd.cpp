@@ -154,7 +154,9 @@ QWidget* TfrmProcWnd::buildEditTab() {
     synDDL = new widgets::SqlTextEdit;
     synDDL->setObjectName(QStringLiteral("synDDL"));
     splitter->addWidget(synDDL);
-    splitter->setStretchFactor(0, 1);
+    // Room for a handful of parameters above the body.
+    pgcParametros->setMinimumHeight(190);
+    splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter);
     return page;

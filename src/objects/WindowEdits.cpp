@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace qm::objects {
 
@@ -19,15 +20,28 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_window) {
-            if (event->type() == QEvent::WindowActivate && m_window->isWindow())
-                m_onActivate();
-            else if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+            if (event->type() == QEvent::WindowActivate && m_window->isWindow()) {
+                activated();
+            } else if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+                if (event->type() == QEvent::Show && !m_shownOnce) {
+                    // The window read everything as it was shown: the activation that comes with
+                    // showing it would only read it all again.
+                    m_shownOnce = true;
+                    m_settling = true;
+                    QTimer::singleShot(0, this, [this] { m_settling = false; });
+                }
                 watchSubWindow();
+            }
         }
         return false;
     }
 
 private:
+    void activated() {
+        if (!m_settling)
+            m_onActivate();
+    }
+
     void watchSubWindow() {
         auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
         if (!sub || sub == m_sub)
@@ -36,13 +50,15 @@ private:
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates before, Qt::WindowStates now) {
                     if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                        m_onActivate();
+                        activated();
                 });
     }
 
     QWidget* m_window;
     QPointer<QMdiSubWindow> m_sub;
     std::function<void()> m_onActivate;
+    bool m_shownOnce = false;
+    bool m_settling = false;
 };
 
 } // namespace

@@ -265,6 +265,7 @@ void TestFrmObjectWindows::activationKeepsUnsavedEditsAndClosingAsks() {
     w->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<TfrmProcWnd> guard(w);
     w->show();
+    QCoreApplication::processEvents(); // the window settles after showing
     // Another program changes the procedure: with nothing unsaved, activation shows the change.
     QVERIFY(ddl::runAndCommit(
         core::ConnectionValues{m_db->path(), {}, "SYSDBA", {}, {}, {}},
