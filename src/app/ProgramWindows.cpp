@@ -1,12 +1,16 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "objects/TfrmCreateBaseWnd.h"
 #include "objects/TfrmDomains.h"
 #include "objects/TfrmExceptions.h"
 #include "objects/TfrmGeradoresWnd.h"
 #include "objects/TfrmGrantManager.h"
 #include "objects/TfrmNewRole.h"
+#include "objects/TfrmProcWnd.h"
+#include "objects/TfrmTriggersWnd.h"
 #include "objects/TfrmUDFs.h"
+#include "objects/TfrmViewsWnd.h"
 #include "services/TfrmBackupWnd.h"
 #include "services/TfrmCreateDBase.h"
 #include "services/TfrmInformacoesBase.h"
@@ -35,6 +39,10 @@ void registerProgramWindows() {
     WindowRegistry::add(objects::TfrmExceptions::registrations());
     WindowRegistry::add(objects::TfrmNewRole::registrations());
     WindowRegistry::add(objects::TfrmUDFs::registrations());
+    WindowRegistry::add(objects::TfrmViewsWnd::registrations());
+    WindowRegistry::add(objects::TfrmProcWnd::registrations());
+    WindowRegistry::add(objects::TfrmTriggersWnd::registrations());
+    WindowRegistry::add(objects::TfrmCreateBaseWnd::registrations());
 }
 
 } // namespace qm::app

@@ -1,6 +1,8 @@
 #include "core/ColumnTypeName.h"
 
+#include "core/Identifiers.h"
 #include "fb/FieldTypes.h"
+#include "fb/Statement.h"
 
 #include <utility>
 
@@ -168,6 +170,49 @@ ColumnType columnTypeFromName(const QString& typeName, int length, int precision
         type.byteLength = 8;
     }
     return type;
+}
+
+ColumnType readColumnType(const fb::Statement& statement, int first) {
+    const auto number = [&](int column) {
+        return statement.isNull(column) ? 0 : int(statement.value(column).toString().trimmed().toInt());
+    };
+    ColumnType type;
+    type.fieldType = number(first);
+    type.subType = number(first + 1);
+    type.precision = number(first + 2);
+    type.scale = number(first + 3);
+    type.byteLength = number(first + 4);
+    type.characterLength = number(first + 5);
+    type.segmentLength = number(first + 6);
+    return type;
+}
+
+QString parameterDeclaration(const TypedDeclaration& d) {
+    QString text;
+    if (!d.typeOfRelation.isEmpty()) {
+        text = QStringLiteral("TYPE OF COLUMN ") + quoteIdentifier(d.typeOfRelation) + u'.' +
+               quoteIdentifier(d.typeOfColumn);
+    } else if (!d.domain.isEmpty()) {
+        text = (d.typeOf ? QStringLiteral("TYPE OF ") : QString()) + quoteIdentifier(d.domain);
+    } else {
+        text = columnTypeDeclaration(d.type);
+        const bool blob = d.type.fieldType == FieldType::Blob;
+        // The segment size of a BLOB is written when it is not the one the server gives by default.
+        if (blob && d.type.segmentLength > 0 && d.type.segmentLength != 80)
+            text += QStringLiteral(" SEGMENT SIZE %1").arg(d.type.segmentLength);
+        const bool hasSet = d.type.isCharacter() || (blob && d.type.subType == fb::BlobSubType::Text);
+        if (hasSet && !d.characterSet.isEmpty() &&
+            d.characterSet.compare(d.defaultCharacterSet, Qt::CaseInsensitive) != 0)
+            text += QStringLiteral(" CHARACTER SET ") + d.characterSet;
+    }
+    if (d.notNull)
+        text += QStringLiteral(" NOT NULL");
+    // A column's type brings its collation along.
+    if (!d.collation.isEmpty() && d.typeOfRelation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + d.collation;
+    if (!d.defaultSource.trimmed().isEmpty())
+        text += u' ' + d.defaultSource.trimmed();
+    return text;
 }
 
 } // namespace qm::core

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace fb {
+class Statement;
+}
+
 namespace qm::core {
 
 // The three ways windows name a column type: the table window and the field editor's domain
@@ -66,5 +70,31 @@ QString collateClause(const ColumnType& type);
 // sub-type and segment size of BLOB. An unknown name gives fieldType 0.
 ColumnType columnTypeFromName(const QString& name, int length = 0, int precision = 0, int scale = 0,
                               int subType = 0, int segmentLength = 0);
+
+// Seven columns of the current row from `first` on: RDB$FIELD_TYPE, RDB$FIELD_SUB_TYPE,
+// RDB$FIELD_PRECISION, RDB$FIELD_SCALE, RDB$FIELD_LENGTH, RDB$CHARACTER_LENGTH, RDB$SEGMENT_LENGTH
+// (NULL reads as 0).
+ColumnType readColumnType(const fb::Statement& statement, int first);
+
+// Everything a declaration of a routine's parameter (or a variable) says about its type, as the system
+// tables hold it: the declaration written from it makes the server store the same again.
+struct TypedDeclaration {
+    ColumnType type;
+    QString domain;         // typed by this domain (empty: by a type of its own)
+    bool typeOf = false;    // TYPE OF domain, or TYPE OF COLUMN when typeOfRelation is set
+    QString typeOfRelation; // TYPE OF COLUMN relation.column
+    QString typeOfColumn;
+    QString characterSet;        // of text types and text BLOBs; empty when none is recorded
+    QString defaultCharacterSet; // the database's: not repeated in the declaration
+    QString collation;           // a collation of its own; empty: its set's (or its domain's) default
+    bool notNull = false;
+    QString defaultSource; // as stored ("= 0", "DEFAULT 'x'"); written last
+};
+
+// The type part of a parameter declaration, as Firebird 3 reads it:
+//   TYPE OF COLUMN rel.col | [TYPE OF] domain | type [CHARACTER SET cs]   [NOT NULL] [COLLATE c] [default]
+// Names are quoted where they must be. A default that ends in a "--" comment is left as it is: the
+// caller closes the line before writing anything after it.
+QString parameterDeclaration(const TypedDeclaration& declaration);
 
 } // namespace qm::core

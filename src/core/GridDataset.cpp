@@ -197,6 +197,33 @@ void GridDataset::startQuery(const QString& sql, const std::vector<fb::Value>& p
     requestBatch();
 }
 
+void GridDataset::setRows(std::vector<fb::Column> columns, const std::vector<std::vector<fb::Value>>& rows) {
+    close();
+    beginResetModel();
+    m_sql.clear();
+    m_params.clear();
+    m_table = {};
+    m_columns = std::move(columns);
+    m_hiddenColumns = 0;
+    m_kinds.clear();
+    for (const fb::Column& c : m_columns)
+        m_kinds.push_back(gridColumnKind(c));
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (const std::vector<fb::Value>& row : rows)
+        m_rows.emplace_back(row);
+    m_fixedRows = true;
+    m_atEnd = true;
+    m_fetchError.clear();
+    m_gridMode = false;
+    m_allRowsLoaded = true;
+    m_loadingAll = false;
+    m_state = State::Browse;
+    m_editRow = -1;
+    endResetModel();
+    emit stateChanged();
+}
+
 void GridDataset::reopen() {
     const QString sql = m_sql;
     const std::vector<fb::Value> params = m_params;
@@ -215,6 +242,7 @@ void GridDataset::close() {
         return;
     beginResetModel();
     m_query.reset();
+    m_fixedRows = false;
     ++m_generation;
     m_rows.clear();
     m_columns.clear();

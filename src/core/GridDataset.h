@@ -53,7 +53,10 @@ public:
     // Opens the last query (or table) again, also after close(): the owner closes, commits or rolls back,
     // and reopens.
     void reopen();
-    bool isOpen() const { return m_query != nullptr; }
+    // Shows rows read already (the output of a procedure run, say): read-only, every row loaded. The
+    // rows of any previous query are dropped; close() drops these.
+    void setRows(std::vector<fb::Column> columns, const std::vector<std::vector<fb::Value>>& rows);
+    bool isOpen() const { return m_query != nullptr || m_fixedRows; }
     const QString& sql() const { return m_sql; }
 
     // Grid mode on: rows are read a batch at a time as the view asks. Off: every row is read (in the
@@ -149,6 +152,7 @@ private:
     std::vector<GridRow> m_rows;
     bool m_gridMode = true;
     bool m_allRowsLoaded = false;
+    bool m_fixedRows = false; // rows handed over by setRows
     bool m_atEnd = true;
     int m_tasks = 0; // reads asked of the worker and not yet answered
     bool m_loadingAll = false;

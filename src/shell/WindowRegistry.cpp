@@ -161,7 +161,8 @@ bool WindowRegistry::open(WindowHost& host, const QString& command, const OpenRe
         openDatabaseWindow(host, e, request);
         break;
     case WindowScope::Creation:
-        make(host, e, request, {}, {}, {e.buttonText, kindImage(e), r ? r->databaseId() : 0});
+        make(host, e, request, {}, {},
+             {e.buttonTextNow ? e.buttonTextNow() : e.buttonText, kindImage(e), r ? r->databaseId() : 0});
         break;
     case WindowScope::Tool: {
         // A tool with a title is captioned for the node's database; one without keeps its own caption.

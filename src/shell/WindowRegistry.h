@@ -29,6 +29,9 @@ struct WindowEntry {
     QString formSection; // the form's section in the language files ("frmBaseTableWnd")
     int imageIndex = -1; // the window-bar picture (widgets::icons::node); -1: the object kind's picture
     QString buttonText;  // creation windows: the fixed button text; tools: empty for the title
+    // Creation windows whose button text depends on the language in use when they open: it replaces
+    // buttonText.
+    std::function<QString()> buttonTextNow;
 
     // Which node the command needs: one (none selected: nothing opens), an object node, or none at all.
     enum class Needs { Record, Object, Nothing, FirstWhenNoneSelected };
