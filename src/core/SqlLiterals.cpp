@@ -5,6 +5,7 @@
 #include "fb/Statement.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -39,35 +40,49 @@ size_t prefixBytes(std::string_view text, size_t chars) {
     return text.size();
 }
 
+// A carriage return is written outside the quotes: scripts pass through tools that turn CR LF into
+// LF, which would change the value.
+constexpr const char* CarriageReturn = "' || ASCII_CHAR(13) || '";
+// The most characters a text with carriage returns may have as one concatenation of strings (whose
+// result the server holds as a VARCHAR of at most 32,765 bytes); longer ones are built as a BLOB.
+constexpr size_t MaxConcatenatedChars = 8000;
+
 void appendQuotedPiece(std::string& out, std::string_view text) {
     out += '\'';
-    size_t start = 0;
-    for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'', start)) {
-        out.append(text.substr(start, quote + 1 - start));
-        out += '\'';
-        start = quote + 1;
+    for (const char c : text) {
+        if (c == '\r') {
+            out += CarriageReturn;
+            continue;
+        }
+        out += c;
+        if (c == '\'')
+            out += '\'';
     }
-    out.append(text.substr(start));
     out += '\'';
 }
 
 void appendText(std::string& out, std::string_view text) {
-    if (codePoints(text) <= MaxLiteralChars) {
+    const bool hasCr = text.find('\r') != std::string_view::npos;
+    if (codePoints(text) <= (hasCr ? MaxConcatenatedChars : MaxLiteralChars)) {
         appendQuotedPiece(out, text);
         return;
     }
     bool first = true;
     while (!text.empty()) {
         const size_t n = prefixBytes(text, TextPieceChars);
-        if (first) {
+        const std::string_view piece = text.substr(0, n);
+        if (first && piece.find('\r') == std::string_view::npos) {
             out += "CAST(";
-            appendQuotedPiece(out, text.substr(0, n));
+            appendQuotedPiece(out, piece);
             out += " AS BLOB SUB_TYPE TEXT)";
-            first = false;
         } else {
+            // Joined to a BLOB from the left, every piece and carriage return is added to the BLOB.
+            if (first)
+                out += "CAST('' AS BLOB SUB_TYPE TEXT)";
             out += " || ";
-            appendQuotedPiece(out, text.substr(0, n));
+            appendQuotedPiece(out, piece);
         }
+        first = false;
         text.remove_prefix(n);
     }
 }
@@ -101,9 +116,37 @@ void appendBytes(std::string& out, std::string_view bytes) {
     }
 }
 
-// A floating number's text read back as a floating number: with an exponent.
+// The server refuses a floating literal whose digits, read as a whole number, are scaled below
+// 10^-307 (9.9E-308 = 99E-309 is refused). A value below 1E-290 is written as a product the server
+// computes exactly: the value times 2^120, then twice times 2^-60 (an exact quotient of two numbers it
+// takes).
+constexpr double SmallestLiteral = 1e-290;
+constexpr int TinyShift = 120;
+constexpr const char* HalfTinyScale = " * (1E0 / 1152921504606846976)";
+
+void appendTiny(std::string& out, double value) {
+    out += '(';
+    const size_t start = out.size();
+    fb::format::appendDouble(out, std::ldexp(value, TinyShift));
+    if (std::string_view(out.data() + start, out.size() - start).find_first_of("eE") ==
+        std::string_view::npos)
+        out += "E0";
+    out += HalfTinyScale;
+    out += HalfTinyScale;
+    out += ')';
+}
+
+// A floating number's text, from `start` to the end of out, made into a literal the server reads back
+// as a floating number of the same value: with an exponent, tiny values as a product.
 void markFloating(std::string& out, size_t start) {
     const std::string_view text(out.data() + start, out.size() - start);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value != 0 && std::fabs(value) < SmallestLiteral) {
+        out.resize(start);
+        appendTiny(out, value);
+        return;
+    }
     if (text.find_first_of("eE") == std::string_view::npos)
         out += "E0";
 }
@@ -192,7 +235,9 @@ void appendSqlLiteral(std::string& out, const fb::Statement& row, int column) {
     case fb::SqlType::Date:
     case fb::SqlType::Time:
     case fb::SqlType::Timestamp: {
-        out += c.type == fb::SqlType::Date ? "DATE '" : c.type == fb::SqlType::Time ? "TIME '" : "TIMESTAMP '";
+        out += c.type == fb::SqlType::Date   ? "DATE '"
+               : c.type == fb::SqlType::Time ? "TIME '"
+                                             : "TIMESTAMP '";
         row.appendText(column, out);
         out += '\'';
         return;
@@ -209,7 +254,8 @@ void appendSqlLiteral(std::string& out, const fb::Statement& row, int column) {
         }
         break;
     case fb::SqlType::Array:
-        throw fb::Error(QStringLiteral("Column %1 is an array, which no SQL literal can express").arg(c.alias));
+        throw fb::Error(
+            QStringLiteral("Column %1 is an array, which no SQL literal can express").arg(c.alias));
     default:
         break;
     }

@@ -19,9 +19,12 @@ namespace qm::core {
 //   SMALLINT/INTEGER/BIGINT   -9223372036854775808
 //   NUMERIC/DECIMAL           12.3456 (the column's full scale)
 //   FLOAT/DOUBLE PRECISION    3.14E0 (the shortest text that reads back as the same number, always
-//                             with an exponent so the server takes it as a floating number)
+//                             with an exponent so the server takes it as a floating number;
+//                             below 1E-290, where the server refuses some, an exact product:
+//                             (6.5E-288 * (1E0 / 1152921504606846976) * (1E0 / 1152921504606846976))
 //   DATE, TIME, TIMESTAMP     DATE '2024-02-29', TIME '23:59:59.9999', TIMESTAMP '2024-01-02 03:04:05.6789'
-//   text, text BLOB           'O''Hara' (inner quotes doubled)
+//   text, text BLOB           'O''Hara' (inner quotes doubled), 'a' || ASCII_CHAR(13) || 'b' for a
+//                             carriage return, which line-ending conversions would otherwise change
 //   OCTETS text, binary BLOB  x'00FF10'
 //
 // A text or binary value longer than one literal may be (16,383 characters, 32,000 bytes) is written as

@@ -33,11 +33,14 @@ private slots:
         QTest::newRow("double gets an exponent") << Value(3.14) << "3.14E0";
         QTest::newRow("double with exponent") << Value(1.5e-30) << "1.5e-30";
         QTest::newRow("date") << Value(*Date::parse(u"2024-02-29")) << "DATE '2024-02-29'";
-        QTest::newRow("time to 1/10000 s") << Value(Time::fromParts(23, 59, 59, 9999)) << "TIME '23:59:59.9999'";
-        QTest::newRow("timestamp keeps its time")
-            << Value(*Timestamp::parse(u"2024-01-02 03:04:05.6789")) << "TIMESTAMP '2024-01-02 03:04:05.6789'";
+        QTest::newRow("time to 1/10000 s")
+            << Value(Time::fromParts(23, 59, 59, 9999)) << "TIME '23:59:59.9999'";
+        QTest::newRow("timestamp keeps its time") << Value(*Timestamp::parse(u"2024-01-02 03:04:05.6789"))
+                                                  << "TIMESTAMP '2024-01-02 03:04:05.6789'";
         QTest::newRow("quotes doubled") << Value("O'Hara ''x''") << "'O''Hara ''''x'''''";
         QTest::newRow("empty text") << Value("") << "''";
+        QTest::newRow("carriage return outside the quotes")
+            << Value("a\r\nb\r") << "'a' || ASCII_CHAR(13) || '\nb' || ASCII_CHAR(13) || ''";
         QTest::newRow("bytes in hex") << Value(QByteArray("\x00\xff\x10", 3)) << "x'00FF10'";
         QTest::newRow("no bytes") << Value(QByteArray("")) << "x''";
     }
@@ -85,6 +88,9 @@ private slots:
         QTest::newRow("double max") << "DOUBLE PRECISION" << Value(std::numeric_limits<double>::max());
         QTest::newRow("double min positive")
             << "DOUBLE PRECISION" << Value(std::numeric_limits<double>::denorm_min());
+        QTest::newRow("double min normal")
+            << "DOUBLE PRECISION" << Value(-std::numeric_limits<double>::min());
+        QTest::newRow("double just below 1E-307") << "DOUBLE PRECISION" << Value(9.99e-308);
         QTest::newRow("double integral") << "DOUBLE PRECISION" << Value(1e22);
         QTest::newRow("date first") << "DATE" << Value(*Date::parse(u"0001-01-01"));
         QTest::newRow("date last") << "DATE" << Value(*Date::parse(u"9999-12-31"));
@@ -95,12 +101,21 @@ private slots:
         QTest::newRow("varchar utf8") << "VARCHAR(20) CHARACTER SET UTF8" << Value("日本語€𝄞 'x'");
         QTest::newRow("varchar win1252") << "VARCHAR(10) CHARACTER SET WIN1252" << Value("café €");
         QTest::newRow("varchar none") << "VARCHAR(10) CHARACTER SET NONE" << Value("ação");
-        QTest::newRow("varchar octets") << "VARCHAR(4) CHARACTER SET OCTETS" << Value(QByteArray("\x00\xff'", 3));
+        QTest::newRow("varchar octets")
+            << "VARCHAR(4) CHARACTER SET OCTETS" << Value(QByteArray("\x00\xff'", 3));
+        // A UTF-8 connection reads at most 8191 characters of a VARCHAR.
         QTest::newRow("long varchar win1252")
-            << "VARCHAR(32765) CHARACTER SET WIN1252" << Value(QString(32765, u'ç'));
-        QTest::newRow("text blob") << "BLOB SUB_TYPE TEXT" << Value(QStringLiteral("linha 1\nlinha 'dois'"));
-        QTest::newRow("long text blob")
-            << "BLOB SUB_TYPE TEXT CHARACTER SET WIN1252" << Value(QString(40000, u'ã') + QStringLiteral("fim"));
+            << "VARCHAR(8191) CHARACTER SET WIN1252" << Value(QString(8191, u'ç'));
+        QTest::newRow("text blob") << "BLOB SUB_TYPE TEXT"
+                                   << Value(QStringLiteral("linha 1\r\nlinha 'dois'\r"));
+        QTest::newRow("varchar with carriage returns")
+            << "VARCHAR(8000) CHARACTER SET WIN1252"
+            << Value(QString(7990, u'ç') + QStringLiteral("\r\n\r\n\r"));
+        QTest::newRow("long text blob with carriage returns")
+            << "BLOB SUB_TYPE TEXT"
+            << Value(QStringLiteral("\r\n") + QString(20000, u'x') + QStringLiteral("\r"));
+        QTest::newRow("long text blob") << "BLOB SUB_TYPE TEXT CHARACTER SET WIN1252"
+                                        << Value(QString(40000, u'ã') + QStringLiteral("fim"));
         QByteArray binary(50000, 0);
         for (int i = 0; i < binary.size(); ++i)
             binary[i] = char(i * 7);

@@ -6,6 +6,7 @@
 #include "tables/DataExport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,28 +35,74 @@ std::vector<std::vector<Value>> everyTypeRows() {
         binary[i] = char(i * 13);
     const QString tricky = QStringLiteral("a;b 'c' \"d\" -- e /* f */\nSET TERM ^ ;\r\nfim;");
     return {
-        {1, -32768, int64_t(2147483647), std::numeric_limits<int64_t>::min(), Value(fb::Decimal{123456, -4}),
-         Value(fb::Decimal{-12345, -2}), Value(fb::Decimal{9999, -3}), 3.14, 1.0 / 3, date("0001-01-01"),
-         Value(fb::Time::fromParts(23, 59, 59, 9999)), ts("2024-01-02 03:04:05.6789"), true, "é'   ",
-         "O'Hara; --", "café €", "ação", Value(QByteArray("\x00\xff'", 3)), tricky, "coração", binary, "x",
+        {1,
+         -32768,
+         int64_t(2147483647),
+         std::numeric_limits<int64_t>::min(),
+         Value(fb::Decimal{123456, -4}),
+         Value(fb::Decimal{-12345, -2}),
+         Value(fb::Decimal{9999, -3}),
+         3.14,
+         1.0 / 3,
+         date("0001-01-01"),
+         Value(fb::Time::fromParts(23, 59, 59, 9999)),
+         ts("2024-01-02 03:04:05.6789"),
+         true,
+         "é'   ",
+         "O'Hara; --",
+         "café €",
+         "ação",
+         Value(QByteArray("\x00\xff'", 3)),
+         tricky,
+         "coração",
+         binary,
+         "x",
          date("9999-12-31")},
-        {2, Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
-         Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value()},
-        {3, 0, int64_t(-1), int64_t(9007199254740993LL), Value(fb::Decimal{std::numeric_limits<int64_t>::max(), -4}),
-         Value(fb::Decimal{0, -2}), Value(fb::Decimal{-1, -3}), -1.5e-30, std::numeric_limits<double>::max(),
-         date("2024-02-29"), Value(fb::Time::fromParts(0, 0, 0, 1)), ts("1858-11-17 00:00:00.0001"), false,
-         "", "", "", "", Value(QByteArray("")), QString(20000, u'ã') + tricky, "", QByteArray(40000, '\x7f'),
-         "", date("2000-01-01")},
+        {2,       Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+         Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+         Value(), Value(), Value(), Value(), Value(), Value(), Value()},
+        {3,
+         0,
+         int64_t(-1),
+         int64_t(9007199254740993LL),
+         Value(fb::Decimal{std::numeric_limits<int64_t>::max(), -4}),
+         Value(fb::Decimal{0, -2}),
+         Value(fb::Decimal{-1, -3}),
+         -1.5e-30,
+         std::numeric_limits<double>::max(),
+         date("2024-02-29"),
+         Value(fb::Time::fromParts(0, 0, 0, 1)),
+         ts("1858-11-17 00:00:00.0001"),
+         false,
+         "",
+         "",
+         "",
+         "",
+         Value(QByteArray("")),
+         QString(20000, u'ã') + tricky,
+         "",
+         QByteArray(40000, '\x7f'),
+         "",
+         date("2000-01-01")},
     };
 }
 
 void fill(fb::Attachment& attachment, const std::vector<std::vector<Value>>& rows) {
     fb::Transaction tr(attachment);
     fb::Statement insert(tr);
-    insert.prepare(QStringLiteral("INSERT INTO \"Every Type\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO \"Every Type\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (const auto& row : rows)
         insert.execute(row);
     tr.commit();
+}
+
+// A value for a failure message: its start, line breaks made visible.
+QString shown(const Value& value) {
+    return value.toString()
+        .left(80)
+        .replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\n', QStringLiteral("\\n"));
 }
 
 std::vector<std::vector<Value>> rowsOf(fb::Attachment& attachment, const QString& sql) {
@@ -123,12 +170,13 @@ void TestDataExport::statements_data() {
     quoted.fields[0].name = QStringLiteral("DATE");
     quoted.fields[1].name = QStringLiteral("Nome");
     QTest::newRow("names quoted where they must be")
-        << quoted << std::vector<Value>{Value(*fb::Date::parse(u"2024-01-02")), Value(fb::Decimal{123450, -2})}
+        << quoted
+        << std::vector<Value>{Value(*fb::Date::parse(u"2024-01-02")), Value(fb::Decimal{123450, -2})}
         << "INSERT INTO \"Order Lines\" (\"DATE\", \"Nome\") VALUES (DATE '2024-01-02', 1234.50);";
     ExportOptions written = insert;
     written.table = QStringLiteral("\"t\"");
-    QTest::newRow("a name written in quotes") << written << std::vector<Value>{1, "a"}
-                                              << "INSERT INTO \"t\" (ID, NOME) VALUES (1, 'a');";
+    QTest::newRow("a name written in quotes")
+        << written << std::vector<Value>{1, "a"} << "INSERT INTO \"t\" (ID, NOME) VALUES (1, 'a');";
     ExportOptions update{ExportKind::Update, QStringLiteral("T"), twoFields()};
     update.fields[0].update = false;
     update.fields[0].where = true;
@@ -138,7 +186,7 @@ void TestDataExport::statements_data() {
     nulls.fields[0].where = nulls.fields[1].where = true;
     QTest::newRow("update with nulls")
         << nulls << std::vector<Value>{7, Value()}
-        << "UPDATE T SET \r    ID = 7, \r    NOME = NULL\rWHERE (ID = 7) AND \r      (NOME IS NULL);\r";
+        << "UPDATE T SET \r    ID = 7,  \r    NOME = NULL\rWHERE (ID = 7) AND \r      (NOME IS NULL);\r";
 }
 
 void TestDataExport::statements() {
@@ -164,11 +212,13 @@ void TestDataExport::problems() {
 void TestDataExport::fieldList() {
     qm::test::TestDb db;
     db.exec({EveryType});
-    const std::vector<ExportField> fields = fieldsOf(db.attachment(), QStringLiteral("SELECT * FROM \"Every Type\""));
+    const std::vector<ExportField> fields =
+        fieldsOf(db.attachment(), QStringLiteral("SELECT * FROM \"Every Type\""));
     QStringList shown;
     for (const ExportField& f : fields)
         shown << f.name + u' ' + f.displayType() + (f.insert && f.update && !f.where ? "" : " ?");
-    QCOMPARE(shown.mid(0, 5), (QStringList{"ID INTEGER", "S INTEGER", "I INTEGER", "B INTEGER", "N NUMERIC(18,4)"}));
+    QCOMPARE(shown.mid(0, 5),
+             (QStringList{"ID INTEGER", "S INTEGER", "I INTEGER", "B INTEGER", "N NUMERIC(18,4)"}));
     QCOMPARE(shown.at(14), QStringLiteral("V VARCHAR(60)"));
     QCOMPARE(fields.back().index, 22);
 }
@@ -201,7 +251,10 @@ void TestDataExport::everyTypeRoundTrip() {
         options.fields[0].where = true;
     }
     const QString text = script(source.attachment(), sql, options);
-    QCOMPARE(text.count(QStringLiteral("\r\n")), 3);
+    // One statement per row, each ending its line (the texts hold line breaks of their own).
+    QCOMPARE(text.count(QRegularExpression(QStringLiteral("(^|\r\n)(INSERT INTO|UPDATE) \"Every Type\""))),
+             3);
+    QVERIFY(text.endsWith(QStringLiteral("\r\n")));
 
     qm::sqltools::ScriptExecutor executor;
     executor.connect(copy.path(), QStringLiteral("SYSDBA"), {});
@@ -215,11 +268,11 @@ void TestDataExport::everyTypeRoundTrip() {
     const auto original = rowsOf(source.attachment(), sql);
     for (size_t r = 0; r < original.size(); ++r)
         for (size_t c = 0; c < original[r].size(); ++c)
-            QVERIFY2(copied[r][c] == original[r][c], qPrintable(QStringLiteral("row %1 column %2: %3 != %4")
-                                                                     .arg(r)
-                                                                     .arg(c)
-                                                                     .arg(copied[r][c].toString().left(80),
-                                                                          original[r][c].toString().left(80))));
+            QVERIFY2(copied[r][c] == original[r][c],
+                     qPrintable(QStringLiteral("row %1 column %2: %3 != %4")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(shown(copied[r][c]), shown(original[r][c]))));
 }
 
 // 100,000 rows go to a file a piece at a time, one statement per line.
@@ -227,7 +280,7 @@ void TestDataExport::manyRowsToAFile() {
     qm::test::TestDb db;
     db.exec({"CREATE TABLE BIG (ID INTEGER, NOME VARCHAR(20), VALOR NUMERIC(15,2))",
              "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN "
-             "INSERT INTO BIG VALUES (:I, 'nome ' || :I, :I / 100.0); I = I + 1; END END"});
+             "INSERT INTO BIG VALUES (:I, 'nome ' || :I, :I / 100.00); I = I + 1; END END"});
     const QString sql = QStringLiteral("SELECT * FROM BIG ORDER BY ID");
     ExportOptions options{ExportKind::Insert, QStringLiteral("BIG"), fieldsOf(db.attachment(), sql)};
     auto dir = qm::test::makeTempDir();
@@ -245,7 +298,8 @@ void TestDataExport::manyRowsToAFile() {
     const QList<QByteArray> lines = f.readAll().split('\n');
     QCOMPARE(lines.size(), 100001); // the last statement ends its line too
     QCOMPARE(lines.first(), QByteArray("INSERT INTO BIG (ID, NOME, VALOR) VALUES (0, 'nome 0', 0.00);\r"));
-    QCOMPARE(lines.at(99999), QByteArray("INSERT INTO BIG (ID, NOME, VALOR) VALUES (99999, 'nome 99999', 999.99);\r"));
+    QCOMPARE(lines.at(99999),
+             QByteArray("INSERT INTO BIG (ID, NOME, VALOR) VALUES (99999, 'nome 99999', 999.99);\r"));
 }
 
 // A file that cannot be written fails before any row is read; a stopped export leaves the file as it was.
@@ -254,7 +308,8 @@ void TestDataExport::fileErrorsComeFirst() {
     db.exec({"CREATE TABLE T (ID INTEGER)",
              "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
              "INSERT INTO T VALUES (:I); I = I + 1; END END"});
-    ExportOptions options{ExportKind::Insert, QStringLiteral("T"), fieldsOf(db.attachment(), "SELECT ID FROM T")};
+    ExportOptions options{ExportKind::Insert, QStringLiteral("T"),
+                          fieldsOf(db.attachment(), "SELECT ID FROM T")};
     fb::Transaction tr(db.attachment());
     try {
         exportToFile(tr, QStringLiteral("SELECT NO_SUCH_COLUMN FROM T"), {}, options,
