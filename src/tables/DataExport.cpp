@@ -198,8 +198,8 @@ qint64 exportToFile(fb::Transaction& transaction, const QString& sql, const std:
                     bool* stopped) {
     QSaveFile file(fileName);
     const auto fail = [&] {
-        return fb::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                             .arg(fileName, file.errorString()));
+        return fb::Error(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
     };
     if (fileName.trimmed().isEmpty() || !file.open(QIODevice::WriteOnly))
         throw fail();

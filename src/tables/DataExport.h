@@ -86,7 +86,7 @@ qint64 exportRows(fb::Transaction& transaction, const QString& sql, const std::v
 // The same into a file, replaced only when the export completes: a file that cannot be written is an
 // error before any row is read, and a stopped export leaves the file as it was. Throws fb::Error.
 qint64 exportToFile(fb::Transaction& transaction, const QString& sql, const std::vector<fb::Value>& params,
-                    const ExportOptions& options, const QString& fileName, const ExportProgress& progress = {},
-                    bool* stopped = nullptr);
+                    const ExportOptions& options, const QString& fileName,
+                    const ExportProgress& progress = {}, bool* stopped = nullptr);
 
 } // namespace qm::tables

@@ -113,9 +113,10 @@ QString dropIndexStatement(const QString& name) {
 QString keyIndexRefusal(const IndexRow& row) {
     if (!row.backsKey())
         return {};
-    return text("MsgKeyIndex", QStringLiteral("O índice %1 sustenta a restrição %2 (%3) da tabela %4: o Firebird "
-                                              "não permite apagá-lo, alterá-lo nem desativá-lo. Altere a "
-                                              "restrição na janela da tabela."))
+    return text("MsgKeyIndex",
+                QStringLiteral("O índice %1 sustenta a restrição %2 (%3) da tabela %4: o Firebird "
+                               "não permite apagá-lo, alterá-lo nem desativá-lo. Altere a "
+                               "restrição na janela da tabela."))
         .arg(row.originalName(), row.constraintName, row.constraintType, row.index.table);
 }
 
@@ -132,7 +133,8 @@ std::optional<IndexRow> IndexReader::read(const QString& name) {
             "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
             "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), I.RDB$EXPRESSION_SOURCE, "
             "I.RDB$DESCRIPTION, I.RDB$STATISTICS, TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE) "
-            "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+            "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = "
+            "I.RDB$INDEX_NAME "
             "WHERE I.RDB$INDEX_NAME = ? AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"));
         m_segments = std::make_unique<fb::Statement>(m_transaction);
         m_segments->prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
@@ -171,7 +173,10 @@ std::optional<IndexRow> IndexReader::read(const QString& name) {
 
 // --- the list -----------------------------------------------------------------------------------------
 
-IndexList::IndexList(QObject* parent) : QAbstractTableModel(parent) {}
+IndexList::IndexList(QObject* parent)
+    : CaptionedTableModel(QStringList{"Índice", "Tabela Relacionada", "Única", "Ativo", "Descendente",
+                                      "Estatísticas", "Campos Relacionados"},
+                          parent) {}
 
 int IndexList::find(const QString& originalName) const {
     for (int i = 0; i < size(); ++i)
@@ -268,10 +273,6 @@ int IndexList::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : size();
 }
 
-int IndexList::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
 QVariant IndexList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size())
         return {};
@@ -330,7 +331,8 @@ bool IndexList::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role != Qt::EditRole || (index.column() != Name && index.column() != Table))
         return false;
     // Typed names are upper case, as the server takes names without quotes.
-    const QString text = index.column() == Name ? value.toString().trimmed().toUpper() : value.toString().trimmed();
+    const QString text =
+        index.column() == Name ? value.toString().trimmed().toUpper() : value.toString().trimmed();
     QString& target = index.column() == Name ? d.name : d.table;
     if (target == text)
         return true;
@@ -338,26 +340,6 @@ bool IndexList::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     target = text;
     changed(row);
-    return true;
-}
-
-QVariant IndexList::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (m_headers.size() == ColumnCount && !m_headers[section].isNull())
-        return m_headers[section];
-    static const char* const Captions[] = {"Índice",       "Tabela Relacionada", "Única",
-                                           "Ativo",        "Descendente",        "Estatísticas",
-                                           "Campos Relacionados"};
-    return QString::fromUtf8(Captions[section]);
-}
-
-bool IndexList::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= ColumnCount)
-        return false;
-    m_headers.resize(ColumnCount);
-    m_headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
     return true;
 }
 

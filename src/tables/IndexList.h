@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "tables/CaptionedTableModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -75,7 +76,7 @@ private:
 
 // The rows of the indexes window: the indexes opened from the explorer and the new ones, edited in
 // place. An index that backs a key refuses every change (refused() tells why).
-class IndexList : public QAbstractTableModel {
+class IndexList : public CaptionedTableModel {
     Q_OBJECT
 public:
     enum Column { Name, Table, Unique, Active, Descending, Statistics, Fields, ColumnCount };
@@ -104,12 +105,8 @@ public:
     void markSaved();
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
@@ -122,7 +119,6 @@ private:
     void changed(int row);
 
     std::vector<IndexRow> m_rows;
-    QStringList m_headers;
 };
 
 } // namespace qm::tables

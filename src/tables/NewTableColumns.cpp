@@ -11,7 +11,11 @@ bool isCheckColumn(int column) {
 
 } // namespace
 
-NewTableColumns::NewTableColumns(QObject* parent) : QAbstractTableModel(parent) {}
+NewTableColumns::NewTableColumns(QObject* parent)
+    : CaptionedTableModel(QStringList{"Chave Primária", "Nome do Campo", "Tipo do Campo", "Tamanho", "Escala",
+                                      "Subtipo", "Conjunto de Caracteres", "Não NULO", "AutoIncremento",
+                                      "Computado Por"},
+                          parent) {}
 
 int NewTableColumns::appendColumn() {
     const int row = int(m_columns.size());
@@ -55,10 +59,6 @@ void NewTableColumns::rowChanged(int row) {
 
 int NewTableColumns::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-int NewTableColumns::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 bool NewTableColumns::isEditable(int row, int column) const {
@@ -172,27 +172,6 @@ bool NewTableColumns::setData(const QModelIndex& index, const QVariant& value, i
     }
     m_modified = true;
     rowChanged(row);
-    return true;
-}
-
-QVariant NewTableColumns::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (m_headers.size() == ColumnCount && !m_headers[section].isNull())
-        return m_headers[section];
-    static const char* const Captions[] = {"Chave Primária", "Nome do Campo", "Tipo do Campo",
-                                           "Tamanho",        "Escala",        "Subtipo",
-                                           "Conjunto de Caracteres", "Não NULO", "AutoIncremento",
-                                           "Computado Por"};
-    return QString::fromUtf8(Captions[section]);
-}
-
-bool NewTableColumns::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= ColumnCount)
-        return false;
-    m_headers.resize(ColumnCount);
-    m_headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
     return true;
 }
 

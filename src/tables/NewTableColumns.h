@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tables/CaptionedTableModel.h"
 #include "tables/NewTableDdl.h"
 
-#include <QAbstractTableModel>
 #include <vector>
 
 namespace qm::tables {
@@ -11,7 +11,7 @@ namespace qm::tables {
 // allows, check boxes for the key, NOT NULL and auto-increment. Ticking "AutoIncremento" only asks
 // for a scheme (autoIncrementRequested); the window answers with setAutoIncrement. One column of the
 // table is fed automatically: a new scheme takes the mark from any other column.
-class NewTableColumns : public QAbstractTableModel {
+class NewTableColumns : public CaptionedTableModel {
     Q_OBJECT
 public:
     enum Column {
@@ -41,13 +41,8 @@ public:
     bool isModified() const { return m_modified; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The captions a language file gives the columns.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool isEditable(int row, int column) const;
 
@@ -59,7 +54,6 @@ private:
     void rowChanged(int row);
 
     std::vector<NewTableColumn> m_columns;
-    QStringList m_headers;
     int m_counter = 0;
     bool m_modified = false;
 };

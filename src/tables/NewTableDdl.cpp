@@ -113,8 +113,9 @@ QString createTableText(const QString& table, const std::vector<NewTableColumn>&
 }
 
 QStringList characterSetNames(fb::Transaction& transaction) {
-    return fb::queryStrings(transaction, QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$CHARACTER_SETS "
-                                                        "ORDER BY RDB$CHARACTER_SET_NAME"));
+    return fb::queryStrings(transaction,
+                            QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$CHARACTER_SETS "
+                                           "ORDER BY RDB$CHARACTER_SET_NAME"));
 }
 
 } // namespace qm::tables

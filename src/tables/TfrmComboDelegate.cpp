@@ -7,7 +7,8 @@ namespace qm::tables {
 TfrmComboDelegate::TfrmComboDelegate(QStringList items, QObject* parent)
     : QStyledItemDelegate(parent), m_items(std::move(items)) {}
 
-QWidget* TfrmComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* TfrmComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex&) const {
     auto* combo = new QComboBox(parent);
     combo->addItems(m_items);
     connect(combo, &QComboBox::activated, this, [this, combo] {
@@ -23,7 +24,8 @@ void TfrmComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     combo->setCurrentIndex(at);
 }
 
-void TfrmComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void TfrmComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
     model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
 }
 

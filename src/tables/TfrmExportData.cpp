@@ -96,8 +96,8 @@ void TfrmExportData::buildUi() {
     };
     spExportinto = new QComboBox;
     spExportinto->setObjectName(QStringLiteral("spExportinto"));
-    spExportinto->addItems({QStringLiteral("Arquivo"), QStringLiteral("'Clipboard'"),
-                            QStringLiteral("Executor de Script")});
+    spExportinto->addItems(
+        {QStringLiteral("Arquivo"), QStringLiteral("'Clipboard'"), QStringLiteral("Executor de Script")});
     connect(spExportinto, &QComboBox::currentIndexChanged, this, &TfrmExportData::exportIntoChange);
     spExportas = new QComboBox;
     spExportas->setObjectName(QStringLiteral("spExportas"));
@@ -143,11 +143,11 @@ void TfrmExportData::buildUi() {
     auto* fieldsLayout = new QVBoxLayout(fieldsPage);
     grdCampos = new QTableWidget(0, 5);
     grdCampos->setObjectName(QStringLiteral("grdCampos"));
-    grdCampos->setHorizontalHeaderLabels(
-        {QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("W"), QStringLiteral("Nome do Campo"),
-         QStringLiteral("Tipo do Campo")});
-    grdCampos->setProperty("qmColumnNames", QStringList{"grdCampos_INSERT", "grdCampos_UPDATE", "grdCampos_WHERE",
-                                                        "grdCampos_FIELD_NAME", "grdCampos_FIELD_TYPE"});
+    grdCampos->setHorizontalHeaderLabels({QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("W"),
+                                          QStringLiteral("Nome do Campo"), QStringLiteral("Tipo do Campo")});
+    grdCampos->setProperty("qmColumnNames",
+                           QStringList{"grdCampos_INSERT", "grdCampos_UPDATE", "grdCampos_WHERE",
+                                       "grdCampos_FIELD_NAME", "grdCampos_FIELD_TYPE"});
     grdCampos->verticalHeader()->hide();
     grdCampos->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCampos->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -237,7 +237,8 @@ void TfrmExportData::exportAsChange() {
 void TfrmExportData::browseFile() {
     const QString name = widgets::Ask::saveFile(
         this, text("SaveCaption", QStringLiteral("Salvar Script")),
-        QStringLiteral("Arquivos SQL (*.sql)|*.sql|Arquivos do Tipo Texto (*.txt)|*.txt|Todos os Arquivos (*.*)|*.*"),
+        QStringLiteral(
+            "Arquivos SQL (*.sql)|*.sql|Arquivos do Tipo Texto (*.txt)|*.txt|Todos os Arquivos (*.*)|*.*"),
         {}, QStringLiteral("*.sql"));
     if (!name.isEmpty())
         edtFileName->setText(name);
@@ -288,12 +289,13 @@ void TfrmExportData::exportClick() {
     const int into = spExportinto->currentIndex();
     const QString fileName = edtFileName->text().trimmed();
     if (into == IntoFile && fileName.isEmpty()) {
-        widgets::Ask::message(this, text("MsgNoFile", QStringLiteral("Informe o nome do arquivo.")), windowTitle(),
-                              widgets::Ask::Icon::Warning);
+        widgets::Ask::message(this, text("MsgNoFile", QStringLiteral("Informe o nome do arquivo.")),
+                              windowTitle(), widgets::Ask::Icon::Warning);
         return;
     }
     if (!m_result || !m_result->transaction() || m_result->sql().isEmpty()) {
-        widgets::Ask::error(this, text("MsgNoResult", QStringLiteral("Não há resultado de consulta para exportar.")));
+        widgets::Ask::error(
+            this, text("MsgNoResult", QStringLiteral("Não há resultado de consulta para exportar.")));
         return;
     }
     fb::Transaction* transaction = m_result->transaction();
@@ -364,13 +366,15 @@ void TfrmExportData::exportClick() {
                 widgets::Ask::error(this, result.error);
                 return;
             }
-            finished(outcome->rows,
-                     QString::fromUtf8(outcome->text.data(), qsizetype(outcome->text.size())), toFile);
+            finished(outcome->rows, QString::fromUtf8(outcome->text.data(), qsizetype(outcome->text.size())),
+                     toFile);
         });
 }
 
 void TfrmExportData::finished(qint64 rows, const QString& script, bool toFile) {
-    widgets::Ask::message(this, QString::number(rows) + u' ' + text("MsgSuccess", QStringLiteral("foram exportados com sucesso!")),
+    widgets::Ask::message(this,
+                          QString::number(rows) + u' ' +
+                              text("MsgSuccess", QStringLiteral("foram exportados com sucesso!")),
                           windowTitle());
     if (!toFile) {
         if (spExportinto->currentIndex() == IntoClipboard) {

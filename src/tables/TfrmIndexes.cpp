@@ -9,6 +9,7 @@
 #include "tables/TfrmComboDelegate.h"
 #include "tables/TfrmNavigatorBar.h"
 #include "tables/TfrmTableFields.h"
+#include "tables/TfrmWindowTransaction.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/SqlTextEdit.h"
@@ -114,9 +115,10 @@ void TfrmIndexes::buildUi() {
     grdIndices->setObjectName(QStringLiteral("grdIndices"));
     grdIndices->setModel(m_list);
     grdIndices->setProperty("qmColumnNames",
-                            QStringList{"grdIndices_INDEX_NAME", "grdIndices_TABLE_NAME", "grdIndices_UNIQUE_FLAG",
-                                        "grdIndices_INDEX_INACTIVE", "grdIndices_DESCENDING",
-                                        "grdIndices_STATISTICS", "grdIndices_RELATION_FIELDS"});
+                            QStringList{"grdIndices_INDEX_NAME", "grdIndices_TABLE_NAME",
+                                        "grdIndices_UNIQUE_FLAG", "grdIndices_INDEX_INACTIVE",
+                                        "grdIndices_DESCENDING", "grdIndices_STATISTICS",
+                                        "grdIndices_RELATION_FIELDS"});
     grdIndices->setSelectionMode(QAbstractItemView::SingleSelection);
     grdIndices->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -128,8 +130,8 @@ void TfrmIndexes::buildUi() {
     // Fixed starting widths: sizing to the contents would read every row at each one added.
     QHeaderView* header = grdIndices->horizontalHeader();
     const int letter = grdIndices->fontMetrics().horizontalAdvance(u'M');
-    const std::pair<int, int> widths[] = {{IndexList::Name, 18},  {IndexList::Table, 16},
-                                          {IndexList::Unique, 6},  {IndexList::Active, 6},
+    const std::pair<int, int> widths[] = {{IndexList::Name, 18},      {IndexList::Table, 16},
+                                          {IndexList::Unique, 6},     {IndexList::Active, 6},
                                           {IndexList::Descending, 9}, {IndexList::Statistics, 9}};
     for (auto [column, letters] : widths)
         header->resizeSection(column, letters * letter);
@@ -140,7 +142,8 @@ void TfrmIndexes::buildUi() {
     pageLayout->addWidget(grdIndices);
     pageLayout->addWidget(navigator);
     pgcIndices->addTab(page, QStringLiteral("Índices"));
-    pgcIndices->addTab(textPage("tsExpressao", synExpressao, "synExpressao", false), QStringLiteral("Expressão"));
+    pgcIndices->addTab(textPage("tsExpressao", synExpressao, "synExpressao", false),
+                       QStringLiteral("Expressão"));
     pgcIndices->addTab(textPage("tsDDL", synDDLUnica, "synDDLUnica", true), QStringLiteral("DDL"));
     pgcIndices->addTab(textPage("tsTodasDDL", SynMemo1, "SynMemo1", true), QStringLiteral("Todas as DDL"));
     layout->addWidget(pgcIndices);
@@ -166,20 +169,7 @@ QWidget* TfrmIndexes::textPage(const char* pageName, widgets::SqlTextEdit*& edit
 }
 
 fb::Transaction* TfrmIndexes::transaction() {
-    if (m_transaction)
-        return m_transaction.get();
-    if (!m_record.Database)
-        return nullptr;
-    try {
-        widgets::BusyCursor busy;
-        m_record.Database->connect();
-        m_transaction = std::make_unique<fb::Transaction>(m_record.Database->attachment());
-        m_transaction->start();
-    } catch (const fb::Error& e) {
-        m_transaction.reset();
-        widgets::Ask::error(this, e.message());
-    }
-    return m_transaction.get();
+    return windowTransaction(m_transaction, m_record, this);
 }
 
 int TfrmIndexes::currentRow() const {
@@ -210,8 +200,8 @@ void TfrmIndexes::AddIndex(const QString& name) {
         return;
     }
     if (!row) {
-        widgets::Ask::error(this, text("MsgNotFound", QStringLiteral("O índice %1 não existe no banco de dados."))
-                                      .arg(name));
+        widgets::Ask::error(
+            this, text("MsgNotFound", QStringLiteral("O índice %1 não existe no banco de dados.")).arg(name));
         return;
     }
     selectRow(m_list->add(*row));
@@ -274,8 +264,8 @@ void TfrmIndexes::refused(const QString& message) {
 
 void TfrmIndexes::SaveIndexes() {
     navigator->post();
-    if (!ddl::RunDDL(m_record.connection(), m_list->script(), text("CompileCaption", QStringLiteral("Script de Índices")),
-                     true))
+    if (!ddl::RunDDL(m_record.connection(), m_list->script(),
+                     text("CompileCaption", QStringLiteral("Script de Índices")), true))
         return;
     m_list->markSaved();
     shell::WindowHost::notifyCategoryChanged(core::kind::Indices, m_record.databaseId());
@@ -335,11 +325,12 @@ void TfrmIndexes::openFieldPicker() {
 void TfrmIndexes::closeEvent(QCloseEvent* event) {
     navigator->post();
     if (m_list->hasPendingChanges() &&
-        !widgets::Ask::question(this,
-                                text("MsgDiscard", QStringLiteral("Há alterações nos índices que não foram "
-                                                                  "compiladas. Deseja descartá-las e fechar a "
-                                                                  "janela?")),
-                                windowTitle())) {
+        !widgets::Ask::question(
+            this,
+            text("MsgDiscard", QStringLiteral("Há alterações nos índices que não foram "
+                                              "compiladas. Deseja descartá-las e fechar a "
+                                              "janela?")),
+            windowTitle())) {
         event->ignore();
         return;
     }

@@ -27,10 +27,12 @@ TfrmNavigatorBar::TfrmNavigatorBar(QAbstractItemView* view, int buttons, QWidget
         [this] { moveTo(m_view->currentIndex().row() - 1); });
     add(Next, "navNext", QStyle::SP_MediaSeekForward, QStringLiteral("Próximo"),
         [this] { moveTo(m_view->currentIndex().row() + 1); });
-    add(Last, "navLast", QStyle::SP_MediaSkipForward, QStringLiteral("Último"), [this, rows] { moveTo(rows() - 1); });
+    add(Last, "navLast", QStyle::SP_MediaSkipForward, QStringLiteral("Último"),
+        [this, rows] { moveTo(rows() - 1); });
     add(Insert, "navInsert", QStyle::SP_FileDialogNewFolder, QStringLiteral("Inserir"),
         [this] { emit insertRequested(); });
-    add(Delete, "navDelete", QStyle::SP_TrashIcon, QStringLiteral("Apagar"), [this] { emit deleteRequested(); });
+    add(Delete, "navDelete", QStyle::SP_TrashIcon, QStringLiteral("Apagar"),
+        [this] { emit deleteRequested(); });
     add(Edit, "navEdit", QStyle::SP_FileDialogDetailedView, QStringLiteral("Editar"), [this] {
         if (m_view->currentIndex().isValid())
             m_view->edit(m_view->currentIndex());
@@ -64,8 +66,9 @@ void TfrmNavigatorBar::post() {
 
 void TfrmNavigatorBar::cancel() {
     if (QWidget* editor = openEditor())
-        QMetaObject::invokeMethod(m_view, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+        QMetaObject::invokeMethod(
+            m_view, "closeEditor", Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
 }
 
 } // namespace qm::tables

@@ -12,8 +12,17 @@ namespace qm::tables {
 class TfrmNavigatorBar : public QToolBar {
     Q_OBJECT
 public:
-    enum Button { First = 1, Prior = 2, Next = 4, Last = 8, Insert = 16, Delete = 32, Edit = 64, Post = 128,
-                  Cancel = 256 };
+    enum Button {
+        First = 1,
+        Prior = 2,
+        Next = 4,
+        Last = 8,
+        Insert = 16,
+        Delete = 32,
+        Edit = 64,
+        Post = 128,
+        Cancel = 256
+    };
     TfrmNavigatorBar(QAbstractItemView* view, int buttons, QWidget* parent = nullptr);
 
     // Takes or drops the value of the cell editor that is open, if any.

@@ -8,8 +8,8 @@
 #include "tables/TfrmAutoInc.h"
 #include "tables/TfrmComboDelegate.h"
 #include "tables/TfrmNavigatorBar.h"
+#include "tables/TfrmWindowTransaction.h"
 #include "widgets/Ask.h"
-#include "widgets/BusyCursor.h"
 #include "widgets/TranslateForm.h"
 
 #include <QCloseEvent>
@@ -101,10 +101,11 @@ void TfrmNewTable::buildUi() {
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(NewTableColumns::ComputedBy, QHeaderView::Stretch);
     header->setMinimumSectionSize(60);
-    navigator = new TfrmNavigatorBar(grdCampos,
-                                     TfrmNavigatorBar::Insert | TfrmNavigatorBar::Delete | TfrmNavigatorBar::Edit |
-                                         TfrmNavigatorBar::Post | TfrmNavigatorBar::Cancel,
-                                     page);
+    navigator =
+        new TfrmNavigatorBar(grdCampos,
+                             TfrmNavigatorBar::Insert | TfrmNavigatorBar::Delete | TfrmNavigatorBar::Edit |
+                                 TfrmNavigatorBar::Post | TfrmNavigatorBar::Cancel,
+                             page);
     connect(navigator, &TfrmNavigatorBar::insertRequested, this, &TfrmNewTable::appendColumn);
     connect(navigator, &TfrmNavigatorBar::deleteRequested, this, &TfrmNewTable::deleteColumn);
     pageLayout->addWidget(grdCampos);
@@ -119,8 +120,9 @@ QString TfrmNewTable::tableName() const {
 }
 
 void TfrmNewTable::tableNameChange() {
-    setWindowTitle(core::lang().text(Section, QStringLiteral("Caption"), QStringLiteral("Criar Nova Tabela")) +
-                   u' ' + tableName());
+    setWindowTitle(
+        core::lang().text(Section, QStringLiteral("Caption"), QStringLiteral("Criar Nova Tabela")) + u' ' +
+        tableName());
 }
 
 QString TfrmNewTable::ddlText() const {
@@ -128,20 +130,7 @@ QString TfrmNewTable::ddlText() const {
 }
 
 fb::Transaction* TfrmNewTable::transaction() {
-    if (m_transaction)
-        return m_transaction.get();
-    if (!m_record.Database)
-        return nullptr;
-    try {
-        widgets::BusyCursor busy;
-        m_record.Database->connect();
-        m_transaction = std::make_unique<fb::Transaction>(m_record.Database->attachment());
-        m_transaction->start();
-    } catch (const fb::Error& e) {
-        m_transaction.reset();
-        widgets::Ask::error(this, e.message());
-    }
-    return m_transaction.get();
+    return windowTransaction(m_transaction, m_record, this);
 }
 
 void TfrmNewTable::appendColumn() {
@@ -195,10 +184,11 @@ void TfrmNewTable::compileClick() {
 
 void TfrmNewTable::closeEvent(QCloseEvent* event) {
     if (!m_compiled && m_columns->isModified() &&
-        !widgets::Ask::question(this,
-                                text("MsgDiscard", QStringLiteral("A tabela não foi criada. Deseja descartar os "
-                                                                  "campos e fechar a janela?")),
-                                windowTitle())) {
+        !widgets::Ask::question(
+            this,
+            text("MsgDiscard", QStringLiteral("A tabela não foi criada. Deseja descartar os "
+                                              "campos e fechar a janela?")),
+            windowTitle())) {
         event->ignore();
         return;
     }

@@ -13,8 +13,8 @@
 
 namespace qm::tables {
 
-TfrmTableFields::TfrmTableFields(const QString& table, const QStringList& tableFields, const QStringList& inUse,
-                                 QWidget* parent)
+TfrmTableFields::TfrmTableFields(const QString& table, const QStringList& tableFields,
+                                 const QStringList& inUse, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmTableFields"));
     setWindowTitle(QStringLiteral("Campos da Tabela"));

@@ -15,6 +15,7 @@
 #include "tables/TfrmNavigatorBar.h"
 #include "tables/TfrmTableFields.h"
 #include "tables/WhenModal.h"
+#include "tables/WindowFixture.h"
 #include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 
@@ -44,7 +45,7 @@ const QStringList Fixture = {
 
 } // namespace
 
-class TestFrmIndexes : public QObject {
+class TestFrmIndexes : public QObject, test::WindowFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -59,58 +60,30 @@ private slots:
 
 private:
     core::TItemKind record(const QString& index = {}) const {
-        core::TItemKind r;
-        r.Kind = core::kind::Indices;
-        r.ObjectName = index;
-        r.DatabaseName = m_db->path();
-        r.ConnectionName = "Teste";
-        r.UserName = "SYSDBA";
-        r.DatabaseSerial = 7;
-        r.Database = m_connection;
-        return r;
+        return fixtureRecord(core::kind::Indices, index, 7);
     }
     QString pkIndex() const {
-        return test::queryRows(m_db->path(), "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
-                                             "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")
+        return test::queryRows(m_db->path(),
+                               "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                               "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")
             .value(0);
     }
 
-    std::unique_ptr<test::TestDb> m_db;
-    std::shared_ptr<core::DatabaseConnection> m_connection;
-    std::unique_ptr<test::TestHost> m_host;
     QStringList m_ran;
-    QStringList m_asked;
-    bool m_answer = true;
 };
 
 void TestFrmIndexes::init() {
-    m_db = std::make_unique<test::TestDb>();
-    m_db->exec(Fixture);
-    m_db->detach();
-    m_connection = std::make_shared<core::DatabaseConnection>(
-        core::ConnectionValues{m_db->path(), {}, "SYSDBA", {}, {}, {}});
-    m_connection->connect();
-    m_host = std::make_unique<test::TestHost>();
+    openFixture(Fixture);
     m_ran.clear();
-    m_asked.clear();
-    m_answer = true;
-    widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
-        m_asked << r.text;
-        return widgets::Ask::Answer{m_answer, {}};
-    });
-    ddl::setDdlRunner([this](const core::ConnectionValues& target, const QString& text, const QString& caption,
-                             bool split) {
+    ddl::setDdlRunner([this](const core::ConnectionValues& target, const QString& text,
+                             const QString& caption, bool split) {
         m_ran << text + " | " + caption;
         return !text.isEmpty() && ddl::runAndCommit(target, text, split);
     });
 }
 
 void TestFrmIndexes::cleanup() {
-    widgets::Ask::setHandler({});
-    ddl::setDdlRunner({});
-    m_host.reset();
-    m_connection.reset();
-    m_db.reset();
+    closeFixture();
 }
 
 void TestFrmIndexes::rowsTabsAndCompile() {
@@ -130,10 +103,12 @@ void TestFrmIndexes::rowsTabsAndCompile() {
     w.synExpressao->setText(QStringLiteral("(UPPER(CIDADE))"));
     QVERIFY(w.spCompilar->isEnabled());
     w.pgcIndices->setCurrentIndex(2);
-    QCOMPARE(w.synDDLUnica->text(), QStringLiteral("CREATE INDEX IDX_CLI_UPPER\rON CLI COMPUTED BY (UPPER(CIDADE));"));
+    QCOMPARE(w.synDDLUnica->text(),
+             QStringLiteral("CREATE INDEX IDX_CLI_UPPER\rON CLI COMPUTED BY (UPPER(CIDADE));"));
     test::saveScreenshot(&w, QStringLiteral("frmIndexes_ddl"));
     w.pgcIndices->setCurrentIndex(3);
-    QVERIFY(w.SynMemo1->text().startsWith(QStringLiteral("CREATE UNIQUE INDEX IDX_CLI_NOME\rON CLI (NOME,ID);\r\n\r\n")));
+    QVERIFY(w.SynMemo1->text().startsWith(
+        QStringLiteral("CREATE UNIQUE INDEX IDX_CLI_NOME\rON CLI (NOME,ID);\r\n\r\n")));
     w.pgcIndices->setCurrentIndex(0);
     QVERIFY(list->setData(list->index(0, IndexList::Active), Qt::Unchecked, Qt::CheckStateRole));
     w.NewIndexRow();
@@ -143,14 +118,18 @@ void TestFrmIndexes::rowsTabsAndCompile() {
     QVERIFY(list->setFields(2, {"CIDADE", "ID"}));
     test::saveScreenshot(&w, QStringLiteral("frmIndexes_rows"));
     w.spCompilar->click();
-    QCOMPARE(m_ran, QStringList{"ALTER INDEX IDX_CLI_NOME INACTIVE;\r\n\r\n"
-                                "DROP INDEX IDX_CLI_UPPER;\r\nCREATE INDEX IDX_CLI_UPPER\rON CLI COMPUTED BY (UPPER(CIDADE));"
-                                "\r\n\r\nCREATE INDEX IDX_NOVO\rON CLI (CIDADE,ID);\r\n | Script de Índices"});
+    QCOMPARE(
+        m_ran,
+        QStringList{
+            "ALTER INDEX IDX_CLI_NOME INACTIVE;\r\n\r\n"
+            "DROP INDEX IDX_CLI_UPPER;\r\nCREATE INDEX IDX_CLI_UPPER\rON CLI COMPUTED BY (UPPER(CIDADE));"
+            "\r\n\r\nCREATE INDEX IDX_NOVO\rON CLI (CIDADE,ID);\r\n | Script de Índices"});
     QCOMPARE(m_host->changedCategories, QStringList{"Índices|7"});
     QVERIFY(!w.spCompilar->isEnabled());
     QVERIFY(!list->hasPendingChanges());
-    QCOMPARE(test::queryRows(m_db->path(), "SELECT TRIM(RDB$INDEX_NAME), RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE "
-                                           "RDB$INDEX_NAME IN ('IDX_CLI_NOME', 'IDX_NOVO') ORDER BY 1"),
+    QCOMPARE(test::queryRows(m_db->path(),
+                             "SELECT TRIM(RDB$INDEX_NAME), RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE "
+                             "RDB$INDEX_NAME IN ('IDX_CLI_NOME', 'IDX_NOVO') ORDER BY 1"),
              (QStringList{"IDX_CLI_NOME|1", "IDX_NOVO|0"}));
 }
 
@@ -169,9 +148,9 @@ void TestFrmIndexes::fieldPicker() {
         QCOMPARE(p->lstEmUso->item(0)->text(), QStringLiteral("NOME"));
         QCOMPARE(p->lstDisponiveis->item(0)->text(), QStringLiteral("CIDADE"));
         test::saveScreenshot(p, QStringLiteral("frmTableFields"));
-        p->btnAdicionar->click();   // CIDADE (the first) into use, at the end
+        p->btnAdicionar->click(); // CIDADE (the first) into use, at the end
         p->lstEmUso->setCurrentRow(0);
-        p->btnRemover->click();     // NOME out of use
+        p->btnRemover->click(); // NOME out of use
         p->btnOk->click();
     });
     w.openFieldPicker();
@@ -230,7 +209,8 @@ void TestFrmIndexes::closingAsks() {
     QVERIFY(w.close()); // nothing pending
     QVERIFY(m_asked.isEmpty());
     w.show();
-    QVERIFY(w.indexList()->setData(w.indexList()->index(0, IndexList::Unique), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(
+        w.indexList()->setData(w.indexList()->index(0, IndexList::Unique), Qt::Checked, Qt::CheckStateRole));
     m_answer = false;
     QVERIFY(!w.close());
     QCOMPARE(m_asked.size(), 1);

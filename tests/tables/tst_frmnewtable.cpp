@@ -16,6 +16,7 @@
 #include "tables/TfrmNavigatorBar.h"
 #include "tables/TfrmNewTable.h"
 #include "tables/WhenModal.h"
+#include "tables/WindowFixture.h"
 #include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 
@@ -35,7 +36,7 @@
 using namespace qm;
 using namespace qm::tables;
 
-class TestFrmNewTable : public QObject {
+class TestFrmNewTable : public QObject, test::WindowFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -48,45 +49,19 @@ private slots:
     void englishTexts();
 
 private:
-    core::TItemKind record() const {
-        core::TItemKind r;
-        r.Kind = core::kind::Tabelas;
-        r.DatabaseName = m_db->path();
-        r.ConnectionName = "Teste";
-        r.UserName = "SYSDBA";
-        r.DatabaseSerial = 40;
-        r.Database = m_connection;
-        return r;
-    }
+    core::TItemKind record() const { return fixtureRecord(core::kind::Tabelas, {}, 40); }
     void set(TfrmNewTable& w, int row, int column, const QVariant& value, int role = Qt::EditRole) {
         QVERIFY(w.columnList()->setData(w.columnList()->index(row, column), value, role));
     }
 
-    std::unique_ptr<test::TestDb> m_db;
-    std::shared_ptr<core::DatabaseConnection> m_connection;
-    std::unique_ptr<test::TestHost> m_host;
     QStringList m_ran;
-    QStringList m_asked;
-    bool m_answer = true;
 };
 
 void TestFrmNewTable::init() {
-    m_db = std::make_unique<test::TestDb>();
-    m_db->exec({"CREATE GENERATOR G_EXISTENTE"});
-    m_db->detach();
-    m_connection = std::make_shared<core::DatabaseConnection>(
-        core::ConnectionValues{m_db->path(), {}, "SYSDBA", {}, {}, {}});
-    m_connection->connect();
-    m_host = std::make_unique<test::TestHost>();
+    openFixture({"CREATE GENERATOR G_EXISTENTE"});
     m_ran.clear();
-    m_asked.clear();
-    m_answer = true;
-    widgets::Ask::setHandler([this](const widgets::Ask::Request& r) {
-        m_asked << r.text;
-        return widgets::Ask::Answer{m_answer, {}};
-    });
-    ddl::setDdlRunner([this](const core::ConnectionValues& target, const QString& text, const QString& caption,
-                             bool split) {
+    ddl::setDdlRunner([this](const core::ConnectionValues& target, const QString& text,
+                             const QString& caption, bool split) {
         m_ran << caption;
         QString error;
         const bool ok = ddl::runAndCommit(target, text, split, &error);
@@ -97,11 +72,7 @@ void TestFrmNewTable::init() {
 }
 
 void TestFrmNewTable::cleanup() {
-    widgets::Ask::setHandler({});
-    ddl::setDdlRunner({});
-    m_host.reset();
-    m_connection.reset();
-    m_db.reset();
+    closeFixture();
 }
 
 // Rows typed in the grid become the table; the explorer hears of it and the window closes.
@@ -133,8 +104,9 @@ void TestFrmNewTable::compilesTheListedTable() {
     w->grdCampos->edit(w->grdCampos->currentIndex());
     test::saveScreenshot(w, QStringLiteral("frmNewTable_rows"));
     w->navigator->post();
-    QCOMPARE(w->ddlText(), QStringLiteral("CREATE TABLE CLI(\r\nID INTEGER NOT NULL PRIMARY KEY,\r\n"
-                                          "NOME VARCHAR(60) CHARACTER SET WIN1252,\r\nNOVO_CAMPO3 NUMERIC(15,2)\r\n);"));
+    QCOMPARE(w->ddlText(),
+             QStringLiteral("CREATE TABLE CLI(\r\nID INTEGER NOT NULL PRIMARY KEY,\r\n"
+                            "NOME VARCHAR(60) CHARACTER SET WIN1252,\r\nNOVO_CAMPO3 NUMERIC(15,2)\r\n);"));
     w->spCompilar->click();
     QCOMPARE(m_ran, QStringList{"Criando tabela CLI"});
     QCOMPARE(m_host->changedCategories, QStringList{"Tabelas|40"});
@@ -175,7 +147,8 @@ void TestFrmNewTable::autoIncrementDialog() {
     QVERIFY(w.columnList()->column(0).autoIncrement);
     // The scheme follows the names the table and column have when compiled.
     set(w, 0, NewTableColumns::FieldName, "CODIGO");
-    QVERIFY(w.ddlText().contains(QStringLiteral("\rCREATE GENERATOR GEN_CLI_ID;\rSET GENERATOR GEN_CLI_ID TO 0;")));
+    QVERIFY(w.ddlText().contains(
+        QStringLiteral("\rCREATE GENERATOR GEN_CLI_ID;\rSET GENERATOR GEN_CLI_ID TO 0;")));
     QVERIFY(w.ddlText().contains(QStringLiteral("NEW.CODIGO = GEN_ID(GEN_CLI_ID,1)")));
     w.spCompilar->click();
     QCOMPARE(m_ran, QStringList{"Criando tabela CLI"});
@@ -190,7 +163,9 @@ void TestFrmNewTable::cancelledDialogFeedsNothing() {
     test::whenModal<TfrmAutoInc>([](TfrmAutoInc* d) { d->btnCancelar->click(); });
     set(w, 0, NewTableColumns::AutoIncrement, Qt::Checked, Qt::CheckStateRole);
     QVERIFY(!w.columnList()->column(0).autoIncrement);
-    QCOMPARE(w.columnList()->data(w.columnList()->index(0, NewTableColumns::AutoIncrement), Qt::CheckStateRole).toInt(),
+    QCOMPARE(w.columnList()
+                 ->data(w.columnList()->index(0, NewTableColumns::AutoIncrement), Qt::CheckStateRole)
+                 .toInt(),
              int(Qt::Unchecked));
     QCOMPARE(w.ddlText(), QStringLiteral("CREATE TABLE NOVA_TABELA(\r\nNOVO_CAMPO1 INTEGER\r\n);"));
 }
@@ -256,7 +231,8 @@ void TestFrmNewTable::englishTexts() {
         test::saveScreenshot(&w, QStringLiteral("frmNewTable_english"));
         TfrmAutoInc d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Autoincrement"));
-        QCOMPARE(d.rbIdentidade->text(), QStringLiteral("Identity column (GENERATED BY DEFAULT AS IDENTITY)"));
+        QCOMPARE(d.rbIdentidade->text(),
+                 QStringLiteral("Identity column (GENERATED BY DEFAULT AS IDENTITY)"));
     }
     core::lang() = core::LanguageState{};
 }
