@@ -58,6 +58,8 @@ public:
     void setRows(std::vector<fb::Column> columns, const std::vector<std::vector<fb::Value>>& rows);
     bool isOpen() const { return m_query != nullptr || m_fixedRows; }
     const QString& sql() const { return m_sql; }
+    // The parameter values the query was opened with.
+    const std::vector<fb::Value>& params() const { return m_params; }
 
     // Grid mode on: rows are read a batch at a time as the view asks. Off: every row is read (in the
     // background, with loadProgress) and the all-rows-loaded flag is set. Nothing happens when the

@@ -7,6 +7,7 @@
 #include "sqltools/TfrmGoto.h"
 #include "sqltools/TfrmParametroConsulta.h"
 #include "sqltools/TfrmReplaceDialog.h"
+#include "tables/TfrmExportData.h"
 #include "widgets/Ask.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Icons.h"
@@ -38,11 +39,6 @@
 namespace qm::sqltools {
 
 namespace {
-
-TfrmSQLEditor::ExportDataOpener& exportDataOpener() {
-    static TfrmSQLEditor::ExportDataOpener opener;
-    return opener;
-}
 
 // An editor page's text control shows the window's text menu.
 class EditorContextMenu : public QObject {
@@ -95,10 +91,6 @@ void TNewButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QToolButton::mousePressEvent(event);
-}
-
-void TfrmSQLEditor::setExportDataOpener(ExportDataOpener opener) {
-    exportDataOpener() = std::move(opener);
 }
 
 TfrmSQLEditor::TfrmSQLEditor(QWidget* parent)
@@ -722,9 +714,10 @@ QStringList TfrmSQLEditor::columnsOf(const QString& table) const {
 }
 
 void TfrmSQLEditor::exportData() {
-    if (!pgcSQL->isTabVisible(m_resultsIndex) || !exportDataOpener())
+    if (!pgcSQL->isTabVisible(m_resultsIndex))
         return;
-    exportDataOpener()(this, resultColumnDescriptors(m_dataset->columns()), m_dataset.get());
+    tables::TfrmExportData window(resultColumnDescriptors(m_dataset->columns()), m_dataset.get(), this);
+    window.exec();
 }
 
 void TfrmSQLEditor::stopRunningWork() {

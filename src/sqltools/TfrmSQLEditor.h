@@ -103,11 +103,6 @@ public:
     // The settings and messages the result grid reads (filter row and its hint).
     void setGridEnvironment(const core::GridEnvironment* environment);
 
-    // Opens the data export window for the result's columns; set by whoever provides that window.
-    using ExportDataOpener =
-        std::function<void(QWidget* parent, const std::vector<TCampos>& columns, core::GridDataset* result)>;
-    static void setExportDataOpener(ExportDataOpener opener);
-
     SqlEditorSession* session() const { return m_session.get(); }
     TSynMemoEx* activeEditor() const;
     TNewButton* activeButton() const;
@@ -176,6 +171,7 @@ private:
     void showQueryResult(const StatementInfo& info);
     void waitForFirstRows(const QString& wholeText);
     QStringList columnsOf(const QString& table) const;
+    // "Exportar Dados": the data export window over the shown result, modal.
     void exportData();
     void stopRunningWork();
 
