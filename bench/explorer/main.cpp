@@ -5,10 +5,10 @@
 //
 // The database is built once per scale in DIR (default /tmp/qm-bench-explorer) and reused.
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "shell/ExplorerCategories.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         main.Closing = true;
         main.resize(1200, 800);
         main.show();
-        auto* node = main.AddDatabaseNode(qm::shell::RegisteredDatabases::makeRecord(
+        auto* node = main.AddDatabaseNode(qm::core::RegisteredDatabases::makeRecord(
             QStringLiteral("big"), path, {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
         for (int i = 0; i < 3; ++i) {
             main.tree()->setCurrentItem(node);

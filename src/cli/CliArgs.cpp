@@ -1,5 +1,9 @@
 #include "cli/CliArgs.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
 namespace qm::cli {
 
 std::optional<CliArgs> CliArgs::parse(const QStringList& words, const QStringList& valueOptions,
@@ -48,10 +52,52 @@ QString defaultUser(const CliArgs& args, const QString& option) {
     return env.isEmpty() ? QStringLiteral("SYSDBA") : env;
 }
 
-QString defaultPassword(const CliArgs& args, const QString& option) {
-    if (args.has(option))
-        return args.value(option);
-    return qEnvironmentVariable("ISC_PASSWORD");
+const char* const EnvironmentUsage =
+    "  Credentials: --user, else ISC_USER, else SYSDBA; --password-file FILE (its first line), else\n"
+    "  ISC_PASSWORD, else none. A password given with --password can be read by every local user (in\n"
+    "  /proc/PID/cmdline and the process list): prefer --password-file or ISC_PASSWORD.\n";
+
+bool passwordGiven(const CliArgs& args, const QString& option) {
+    return args.has(option) || args.has(option + QStringLiteral("-file"));
+}
+
+bool readPassword(const CliArgs& args, QString& password, QString& error, const QString& option) {
+    const QString fileOption = option + QStringLiteral("-file");
+    if (args.has(option) && args.has(fileOption)) {
+        error = QStringLiteral("--%1 and --%2 exclude each other").arg(option, fileOption);
+        return false;
+    }
+    if (args.has(option)) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            std::fprintf(stderr,
+                         "quillmarsh-cli: warning: a password given with --%s is visible to every "
+                         "local user; use --%s or ISC_PASSWORD instead\n",
+                         qPrintable(option), qPrintable(fileOption));
+        }
+        password = args.value(option);
+        return true;
+    }
+    if (args.has(fileOption)) {
+        const QString name = args.value(fileOption);
+        QFile file(name);
+        if (!QFileInfo::exists(name) || QFileInfo(name).isDir() || !file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read the password file %1: %2")
+                        .arg(name, !QFileInfo::exists(name)  ? QStringLiteral("it does not exist")
+                                   : QFileInfo(name).isDir() ? QStringLiteral("it is a folder")
+                                                             : file.errorString());
+            return false;
+        }
+        // The first line, without its line break.
+        QByteArray line = file.readLine(1 << 16);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        password = QString::fromUtf8(line);
+        return true;
+    }
+    password = qEnvironmentVariable("ISC_PASSWORD");
+    return true;
 }
 
 } // namespace qm::cli

@@ -1,6 +1,7 @@
 #include "cli/CompareCommand.h"
 
 #include "cli/CliArgs.h"
+#include "cli/Output.h"
 #include "comparer/TCustomSQLExec.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TIBDBExtract.h"
@@ -11,8 +12,9 @@
 namespace qm::cli {
 
 const char* const CompareUsage =
-    "  quillmarsh-cli compare MASTER TARGET [--user U] [--password P] [--client LIB]\n"
-    "                 [--target-user U] [--target-password P] [--without KIND ...] [--commit]\n"
+    "  quillmarsh-cli compare MASTER TARGET [--user U] [--password-file FILE | --password P] [--client LIB]\n"
+    "                 [--target-user U] [--target-password-file FILE | --target-password P]\n"
+    "                 [--without KIND ...] [--commit]\n"
     "      Writes the script that turns TARGET's structure into MASTER's to standard output.\n"
     "      KIND is an object kind such as coGrant or coDescription. Exit code 0: nothing differs,\n"
     "      3: something differs (the script holds statements, or comments on what it cannot change),\n"
@@ -51,11 +53,20 @@ bool readStructure(const comparer::TConnectionOptions& connection, const compare
 
 int runCompare(const QStringList& words) {
     QString error;
-    const auto args =
-        CliArgs::parse(words, {"user", "password", "client", "target-user", "target-password", "without"},
-                       {"commit"}, error);
+    const auto args = CliArgs::parse(words,
+                                     {"user", "password", "password-file", "client", "target-user",
+                                      "target-password", "target-password-file", "without"},
+                                     {"commit"}, error);
     if (!args || args->positional.size() != 2)
         return usage(error);
+    QString password;
+    QString targetPassword;
+    if (!readPassword(*args, password, error) ||
+        (passwordGiven(*args, QStringLiteral("target-password")) &&
+         !readPassword(*args, targetPassword, error, QStringLiteral("target-password")))) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
     comparer::TCompareObjects kinds = comparer::allCompareObjects();
     for (const QString& name : args->values(QStringLiteral("without"))) {
         comparer::TCompareObject kind;
@@ -67,14 +78,14 @@ int runCompare(const QStringList& words) {
     comparer::TConnectionOptions master;
     master.DatabaseName = args->positional[0];
     master.UserName = defaultUser(*args);
-    master.Password = defaultPassword(*args);
+    master.Password = password;
     master.ClientLibrary = args->value(QStringLiteral("client"));
     comparer::TConnectionOptions target = master;
     target.DatabaseName = args->positional[1];
     if (args->has(QStringLiteral("target-user")))
         target.UserName = args->value(QStringLiteral("target-user"));
-    if (args->has(QStringLiteral("target-password")))
-        target.Password = args->value(QStringLiteral("target-password"));
+    if (passwordGiven(*args, QStringLiteral("target-password")))
+        target.Password = targetPassword;
 
     comparer::TDBStructure masterStructure;
     comparer::TDBStructure targetStructure;
@@ -107,9 +118,7 @@ int runCompare(const QStringList& words) {
     comparer.transferTo(engine);
     QStringList lines;
     engine.Render(lines, false);
-    const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fflush(stdout);
+    writeOut((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     if (qEnvironmentVariableIsSet("QM_COMPARE_TIMING"))
         std::fprintf(stderr, "read master: %lld ms, read target: %lld ms, compare: %lld ms\n", readMaster,
                      readTarget, timer.elapsed());

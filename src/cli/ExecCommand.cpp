@@ -1,22 +1,56 @@
 #include "cli/ExecCommand.h"
 
 #include "cli/CliArgs.h"
+#include "cli/Output.h"
+#include "comparer/ScriptText.h"
 #include "comparer/TDBCConnectionFIB.h"
 #include "comparer/TIBSQLExec.h"
 #include "fb/Error.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 namespace qm::cli {
 
 const char* const ExecUsage =
-    "  quillmarsh-cli exec DATABASE SCRIPT [--user U] [--password P] [--client LIB] [--break-on-error]\n"
-    "      Executes a script file statement by statement, committing each one; log lines go to standard\n"
-    "      output, errors to standard error. A script that starts with CREATE DATABASE or CONNECT uses\n"
-    "      that database instead of DATABASE.\n";
+    "  quillmarsh-cli exec DATABASE SCRIPT [--user U] [--password-file FILE | --password P] [--client LIB]\n"
+    "                 [--charset CS] [--break-on-error]\n"
+    "      Executes a script file (\"-\" for standard input) statement by statement, committing each one;\n"
+    "      log lines go to standard output, errors to standard error. A script that starts with CREATE\n"
+    "      DATABASE or CONNECT uses that database instead of DATABASE. The script is read in UTF-8 unless\n"
+    "      its SET NAMES, or --charset, names the character set it is written in. isql commands: display\n"
+    "      settings, SHOW and OUTPUT are ignored, SET BAIL ON stops at an error, INPUT runs a file (beside\n"
+    "      the script), a SELECT logs its row count. SIGINT or SIGTERM stops the script before its next\n"
+    "      statement. Exit code 0: every statement succeeded; 1: errors; 2: wrong arguments or an\n"
+    "      unreadable script; 130/143: stopped by SIGINT/SIGTERM.\n";
 
 namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+// The first signal asks the script to stop before its next statement; a second one ends the program.
+void onStopSignal(int sig) {
+    if (stopSignal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    stopSignal = sig;
+}
+
+// The Firebird client library takes SIGINT and SIGTERM over when it first attaches (to shut every
+// attachment down, which would leave the script running on a dead connection): ours are put back after
+// each statement that may have attached.
+void installStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM})
+        ::sigaction(sig, &action, nullptr);
+}
 
 // True when the first statement that does something is a CONNECT or a CREATE DATABASE.
 bool scriptConnectsItself(const comparer::TIBSQLExec& engine) {
@@ -32,6 +66,9 @@ bool scriptConnectsItself(const comparer::TIBSQLExec& engine) {
         case StmtType::SetNamesAfterCharsetChange:
         case StmtType::SetSqlDialect:
         case StmtType::Commit:
+        case StmtType::ClientCommand:
+        case StmtType::SetBail:
+        case StmtType::SetPlanOnly:
             continue;
         default:
             return false;
@@ -40,46 +77,99 @@ bool scriptConnectsItself(const comparer::TIBSQLExec& engine) {
     return false;
 }
 
+// The script's bytes: a file of any kind (a pipe, /dev/stdin) or standard input for "-".
+bool readScript(const QString& name, QByteArray& bytes, QString& error) {
+    QFile file;
+    if (name == QLatin1String("-")) {
+        if (!file.open(stdin, QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read standard input: ") + file.errorString();
+            return false;
+        }
+    } else {
+        const QFileInfo info(name);
+        if (!info.exists()) {
+            error = QStringLiteral("File not found: ") + name;
+            return false;
+        }
+        file.setFileName(name);
+        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read %1: %2")
+                        .arg(name, info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
+            return false;
+        }
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void logLine(const QString& line) {
+    writeOut(line.toUtf8() + '\n');
+}
+
+void errorLine(const QString& text) {
+    std::fflush(stdout); // log lines are buffered: the error comes after the lines before it
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+int stoppedCode() {
+    return 128 + int(stopSignal);
+}
+
 } // namespace
 
 int runExec(const QStringList& words) {
     QString error;
-    const auto args = CliArgs::parse(words, {"user", "password", "client"}, {"break-on-error"}, error);
+    const auto args = CliArgs::parse(words, {"user", "password", "password-file", "client", "charset"},
+                                     {"break-on-error"}, error);
     if (!args || args->positional.size() != 2) {
         std::fprintf(stderr, "%s\nusage:\n%s",
                      qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error), ExecUsage);
         return 2;
     }
+    QString password;
+    if (!readPassword(*args, password, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    const QString charset = args->value("charset").toUpper();
+    if (!charset.isEmpty() && !comparer::isKnownScriptCharset(charset)) {
+        std::fprintf(stderr, "unknown character set \"%s\"\n", qPrintable(charset));
+        return 2;
+    }
     const QString script = args->positional[1];
-    if (!QFileInfo(script).isFile()) {
-        std::fprintf(stderr, "File not found: %s\n", script.toUtf8().constData());
+    QByteArray bytes;
+    if (!readScript(script, bytes, error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 2;
     }
 
+    installStopHandlers();
     comparer::TDBCConnectionFIB connection;
     comparer::TIBSQLExec engine;
     engine.DBCConnection = &connection;
     engine.BreakOnError = args->has("break-on-error");
+    engine.ScriptCharset = charset;
+    // Standard input has no folder: files it names are found in the current one.
+    engine.ScriptFileName = script == QLatin1String("-") ? QStringLiteral("(stdin)") : script;
+    engine.StopRequested = [] { return stopSignal != 0; };
+    engine.OnAfterStatementExecute = [](int) { installStopHandlers(); };
     comparer::TDBCConnectOptions options;
     options.DatabaseName = args->positional[0];
     options.UserName = defaultUser(*args);
-    options.Password = defaultPassword(*args);
+    options.Password = password;
     options.ClientLibrary = args->value("client");
     engine.ConnectOptions = options;
-    // Log lines are buffered; an error flushes them first so both streams keep their order.
-    engine.OnLogNextLine = [](const QString& line) {
-        const QByteArray bytes = line.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fputc('\n', stdout);
-    };
-    engine.OnErrorMessage = [](const QString& text) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    };
+    engine.OnLogNextLine = logLine;
+    engine.OnErrorMessage = errorLine;
 
-    const bool loaded = engine.LoadScriptFromFile(script);
+    const bool loaded = engine.LoadScriptFromBytes(bytes);
     if (!loaded && engine.BreakOnError) {
-        std::fflush(stdout);
+        // Nothing runs when the script cannot be read whole.
+        logLine(QStringLiteral("< Script not executed: %1 errors... >").arg(engine.LoadErrors().size()));
         return 1;
     }
     const bool ownConnection = !scriptConnectsItself(engine);
@@ -89,9 +179,10 @@ int runExec(const QStringList& words) {
             engine.ApplyOptionsToConnection();
             connection.ConnectOptions = options;
             connection.Connect();
+            installStopHandlers();
         } catch (const fb::Error& e) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+            errorLine(e.message());
+            logLine(QStringLiteral("< Script not executed: the database could not be opened >"));
             return 1;
         }
     }
@@ -99,11 +190,11 @@ int runExec(const QStringList& words) {
     try {
         connection.Disconnect();
     } catch (const fb::Error& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        errorLine(e.message());
         ok = false;
     }
-    std::fflush(stdout);
+    if (engine.InterruptedAtLine() > 0)
+        return stoppedCode();
     return ok && loaded ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/ExtractCommand.h"
 
 #include "cli/CliArgs.h"
+#include "cli/Output.h"
 #include "comparer/SchemaScript.h"
 
 #include <QFile>
@@ -10,14 +11,21 @@
 namespace qm::cli {
 
 const char* const ExtractUsage =
-    "  quillmarsh-cli extract DATABASE [--output FILE] [--user U] [--password P] [--client LIB]\n"
+    "  quillmarsh-cli extract DATABASE [--output FILE] [--user U] [--password-file FILE | --password P]\n"
+    "                         [--client LIB]\n"
     "      Writes the whole structure of DATABASE as one script that builds it on an empty database\n"
     "      (run it with exec), in dependency order, to standard output or FILE. Exit code 0: written,\n"
     "      1: an error.\n";
 
 int runExtract(const QStringList& words) {
     QString error;
-    const auto args = CliArgs::parse(words, {"output", "user", "password", "client"}, {}, error);
+    const auto args =
+        CliArgs::parse(words, {"output", "user", "password", "password-file", "client"}, {}, error);
+    QString password;
+    if (args && args->positional.size() == 1 && !readPassword(*args, password, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
     if (!args || args->positional.size() != 1) {
         std::fprintf(stderr, "%s\nusage:\n%s",
                      qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error), ExtractUsage);
@@ -26,7 +34,7 @@ int runExtract(const QStringList& words) {
     comparer::TConnectionOptions connection;
     connection.DatabaseName = args->positional[0];
     connection.UserName = defaultUser(*args);
-    connection.Password = defaultPassword(*args);
+    connection.Password = password;
     connection.ClientLibrary = args->value(QStringLiteral("client"));
     QString script;
     QStringList errors;
@@ -38,8 +46,8 @@ int runExtract(const QStringList& words) {
     const QByteArray bytes = script.toUtf8();
     const QString output = args->value(QStringLiteral("output"));
     if (output.isEmpty()) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
+        // A write that fails is reported when the program ends (exit 1).
+        writeOut(bytes);
         return 0;
     }
     // Written whole or not at all: a failed run leaves an earlier file as it was.

@@ -1,6 +1,8 @@
 #include "cli/QueryCommand.h"
 
 #include "cli/CliArgs.h"
+#include "core/ConnectionValues.h"
+#include "cli/Output.h"
 #include "core/Csv.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -10,33 +12,40 @@
 namespace qm::cli {
 
 const char* const QueryUsage =
-    "  quillmarsh-cli query DATABASE SQL [--user U] [--password P] [--client LIB]\n"
+    "  quillmarsh-cli query DATABASE SQL [--user U] [--password-file FILE | --password P] [--client LIB]\n"
     "      Runs one SELECT and writes its rows as CSV (with a header line) to standard output.\n";
 
 namespace {
 
-void flush(std::string& out) {
-    std::fwrite(out.data(), 1, out.size(), stdout);
+// False once standard output has failed: there is no point in reading more rows.
+bool flush(std::string& out) {
+    const bool ok = writeOut(out.data(), out.size());
     out.clear();
+    return ok;
 }
 
 } // namespace
 
 int runQuery(const QStringList& words) {
     QString error;
-    const auto args = CliArgs::parse(words, {"user", "password", "client"}, {}, error);
+    const auto args = CliArgs::parse(words, {"user", "password", "password-file", "client"}, {}, error);
+    QString password;
+    if (args && args->positional.size() == 2 && !readPassword(*args, password, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
     if (!args || args->positional.size() != 2) {
         std::fprintf(stderr, "%s\nusage:\n%s",
                      qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error), QueryUsage);
         return 2;
     }
     try {
-        fb::ConnectParams params;
-        params.database = args->positional[0];
-        params.user = defaultUser(*args);
-        params.password = defaultPassword(*args);
-        params.clientLibrary = args->value("client");
-        const auto attachment = fb::Attachment::attach(params);
+        core::ConnectionValues where;
+        where.databasePath = args->positional[0];
+        where.userName = defaultUser(*args);
+        where.password = password;
+        where.clientLibrary = args->value("client");
+        const auto attachment = fb::Attachment::attach(where.connectParams());
         fb::Transaction transaction(attachment, {fb::Isolation::Concurrency, true, 0, true});
         fb::Statement statement(transaction);
         statement.prepare(args->positional[1]);
@@ -71,14 +80,12 @@ int runQuery(const QStringList& words) {
                     core::appendCsvField(out, field);
             }
             out.append("\r\n");
-            if (out.size() >= (1 << 16))
-                flush(out);
+            if (out.size() >= (1 << 16) && !flush(out))
+                return 1; // said by the caller when it finishes the output
             if (!statement.hasCursor())
                 break;
         }
-        flush(out);
-        std::fflush(stdout);
-        return 0;
+        return flush(out) ? 0 : 1;
     } catch (const fb::Error& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());

@@ -1,6 +1,8 @@
+#include "cli/CliArgs.h"
 #include "cli/CompareCommand.h"
 #include "cli/ExecCommand.h"
 #include "cli/ExtractCommand.h"
+#include "cli/Output.h"
 #include "cli/QueryCommand.h"
 
 #include <QStringList>
@@ -9,17 +11,29 @@
 
 namespace {
 
-void printUsage() {
-    std::fprintf(stderr, "usage:\n%s%s%s%s", qm::cli::QueryUsage, qm::cli::ExecUsage, qm::cli::CompareUsage,
-                 qm::cli::ExtractUsage);
+QByteArray usageText() {
+    return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
+           qm::cli::ExtractUsage + "\n" + qm::cli::EnvironmentUsage;
 }
 
-} // namespace
+// "--help" anywhere; "-h" and "help" as the command.
+bool asksForHelp(int argc, char** argv) {
+    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0)
+            return true;
+    return false;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
-        printUsage();
+        std::fputs(usageText().constData(), stderr);
         return 2;
+    }
+    if (asksForHelp(argc, argv)) {
+        qm::cli::writeOut(usageText());
+        return 0;
     }
     QStringList words;
     for (int i = 2; i < argc; ++i)
@@ -33,6 +47,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "extract") == 0)
         return qm::cli::runExtract(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
-    printUsage();
+    std::fputs(usageText().constData(), stderr);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = run(argc, argv);
+    // Output that could not be written is no success, whatever the command found.
+    return qm::cli::finishOutput() ? code : 1;
 }

@@ -198,6 +198,11 @@ void TCustomSQLExec::Render(QStringList& target, bool positions) {
             case StmtType::SetNames:
             case StmtType::SetNamesAfterCharsetChange:
             case StmtType::SetSqlDialect:
+            case StmtType::Query:
+            case StmtType::ClientCommand:
+            case StmtType::SetBail:
+            case StmtType::SetPlanOnly:
+            case StmtType::Exit:
                 write(target, text + st.terminator);
                 break;
             case StmtType::Reconnect:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparer/DbNaming.h"
 #include "comparer/TDBCCustomConnection.h"
 #include "comparer/TStatement.h"
 
@@ -11,17 +12,8 @@
 
 namespace qm::comparer {
 
-enum class TSQLServerVersion {
-    st_InterBase_4x,
-    st_InterBase_5x,
-    st_InterBase_6x,
-    st_FireBird_1x,
-    st_Yaffil_1x,
-    st_FireBird_15,
-    st_InterBase_7x,
-    st_FireBird_2x,
-    st_InterBase_75,
-};
+// The server a script is written for: the comparer's one enumeration.
+using TSQLServerVersion = TServerVersion;
 
 // The compare options the script engine reads.
 struct TCompareOptions {

@@ -1,5 +1,7 @@
 #include "comparer/TDBCConnectionFIB.h"
 
+#include "core/ConnectionValues.h"
+
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
@@ -60,16 +62,30 @@ public:
     }
     QStringList ParamNames() const override { return m_names; }
     void SetParamBytes(int index, const QByteArray& value) override { m_values.at(size_t(index)) = value; }
-    void ExecQuery() override {
-        if (m_names.isEmpty()) {
+    qint64 ExecQuery(bool rows) override {
+        if (m_names.isEmpty() && !rows) {
             m_transaction.executeImmediate(m_sql);
-            return;
+            return -1;
         }
         fb::Statement statement(m_transaction);
         statement.prepare(m_sql);
         for (size_t i = 0; i < m_values.size(); ++i)
             statement.setParameter(int(i), fb::Value(m_values[i]));
         statement.execute();
+        if (statement.hasCursor()) {
+            qint64 count = 0;
+            while (statement.fetch())
+                ++count;
+            return count;
+        }
+        // EXECUTE PROCEDURE and a block without SUSPEND give back their one row at once.
+        if (!statement.columns().empty())
+            return statement.hasRow() ? 1 : 0;
+        return -1;
+    }
+    void Prepare() override {
+        fb::Statement statement(m_transaction);
+        statement.prepare(m_sql);
     }
     void Clear() override {
         m_sql.clear();
@@ -104,12 +120,13 @@ QString TDBCConnectionFIB::wireCharset(const QString& requested) {
 }
 
 fb::ConnectParams TDBCConnectionFIB::params() const {
-    fb::ConnectParams p;
-    p.database = ConnectOptions.DatabaseName;
-    p.user = ConnectOptions.UserName;
-    p.password = ConnectOptions.Password;
-    p.role = ConnectOptions.RoleName;
-    p.clientLibrary = ConnectOptions.ClientLibrary;
+    core::ConnectionValues values;
+    values.databasePath = ConnectOptions.DatabaseName;
+    values.userName = ConnectOptions.UserName;
+    values.password = ConnectOptions.Password;
+    values.clientLibrary = ConnectOptions.ClientLibrary;
+    values.role = ConnectOptions.RoleName;
+    fb::ConnectParams p = values.connectParams();
     p.dialect = EngineOptions.SQLDialect;
     p.charset = m_charset;
     return p;

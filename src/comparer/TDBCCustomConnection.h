@@ -42,7 +42,11 @@ public:
     // The parameter names of the text, in order (named parameters only).
     virtual QStringList ParamNames() const = 0;
     virtual void SetParamBytes(int index, const QByteArray& value) = 0;
-    virtual void ExecQuery() = 0;
+    // Executes the text; with rows, the rows it gives back are fetched and their count returned (-1 when
+    // it gives back none).
+    virtual qint64 ExecQuery(bool rows = false) = 0;
+    // Prepares the text without executing it (to see that the server accepts it).
+    virtual void Prepare() = 0;
     virtual void Clear() = 0;
 };
 

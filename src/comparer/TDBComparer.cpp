@@ -2,11 +2,13 @@
 
 #include "comparer/TDbKinds.h"
 #include "comparer/TIBDBExtract.h"
+#include "fb/FieldTypes.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace qm::comparer {
+
+namespace FieldType = fb::FieldType;
 
 namespace {
 
@@ -52,27 +54,27 @@ int wideningTest(const TFldData& mField, const TFldData& tField) {
     const int mt = storageKind(m);
     const int tt = storageKind(t);
     if (mt != tt) {
-        auto isStr = [](int type) { return type == 14 || type == 37; };
+        auto isStr = [](int type) { return type == FieldType::Char || type == FieldType::VarChar; };
         switch (tt) {
-        case 8:
-            return mt == 7 ? -1 : 1;
-        case 16:
-            return mt == 8 || mt == 7 ? -1 : 1;
-        case 7:
-            return mt == 8 || mt == 16 ? 1 : -1;
-        case 10:
-            return mt == 27 ? 1 : -1;
-        case 27:
-        case 261:
+        case FieldType::Integer:
+            return mt == FieldType::SmallInt ? -1 : 1;
+        case FieldType::BigInt:
+            return mt == FieldType::Integer || mt == FieldType::SmallInt ? -1 : 1;
+        case FieldType::SmallInt:
+            return mt == FieldType::Integer || mt == FieldType::BigInt ? 1 : -1;
+        case FieldType::Float:
+            return mt == FieldType::Double ? 1 : -1;
+        case FieldType::Double:
+        case FieldType::Blob:
             return -1;
-        case 14:
-        case 37:
+        case FieldType::Char:
+        case FieldType::VarChar:
             return isStr(mt) ? 1 : -1;
         default:
             return 1;
         }
     }
-    if ((mt == 14 || mt == 37) && (tt == 14 || tt == 37)) {
+    if ((mt == FieldType::Char || mt == FieldType::VarChar) && (tt == FieldType::Char || tt == FieldType::VarChar)) {
         if (t.charLength < m.charLength)
             return 1;
         return t.charLength > m.charLength ? -1 : 0;
@@ -703,7 +705,7 @@ void TDBComparer::alterDomain(TDmnData* md, TDmnData* td) {
             stmt(alter + QStringLiteral(" TYPE ") + mType,
                  QStringLiteral(": DataType conversion ") + tType + QStringLiteral(" -> ") + mType);
         else if (oldServer && !(m.isBlob() && t.isBlob())) {
-            auto isDate = [](int type) { return type == 12 || type == 13 || type == 35; };
+            auto isDate = [](int type) { return type == FieldType::Date || type == FieldType::Time || type == FieldType::Timestamp; };
             auto isExact = [](const TFldData& f) { return f.subType != 0 || f.scale != 0; };
             if (isDate(m.type) && isDate(t.type) && m_target->dialect() == 3) {
                 sysUpdate(QStringLiteral("RDB$FIELD_TYPE=%1").arg(m.type),
@@ -906,21 +908,21 @@ void TDBComparer::systemTableConversion(TTblData* table, TFldData* m, TFldData* 
              QStringLiteral("' ") + names);
         return;
     }
-    auto isDate = [](int type) { return type == 12 || type == 13 || type == 35; };
+    auto isDate = [](int type) { return type == FieldType::Date || type == FieldType::Time || type == FieldType::Timestamp; };
     auto isExact = [](const TFldData& f) { return f.subType != 0 || f.scale != 0; };
     const int mt = m->type;
     const int tt = t->type;
-    if ((mt == 27 && (tt == 10 || isDate(tt))) || (mt == 10 && (tt == 27 || isDate(tt)))) {
-        stmt((mt == 27 ? QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=8, RDB$FIELD_TYPE=27")
+    if ((mt == FieldType::Double && (tt == FieldType::Float || isDate(tt))) || (mt == FieldType::Float && (tt == FieldType::Double || isDate(tt)))) {
+        stmt((mt == FieldType::Double ? QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=8, RDB$FIELD_TYPE=27")
                        : QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=10")) +
              where);
-    } else if (tt == 7 && mt == 8 && !isExact(*m)) {
+    } else if (tt == FieldType::SmallInt && mt == FieldType::Integer && !isExact(*m)) {
         stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=4, RDB$FIELD_TYPE=8") + where);
-    } else if (tt == 8 && mt == 7 && !isExact(*m)) {
+    } else if (tt == FieldType::Integer && mt == FieldType::SmallInt && !isExact(*m)) {
         stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=2, RDB$FIELD_TYPE=7") + where);
-    } else if ((mt == 37 || mt == 14) && m->length > 0 && (tt == 8 || tt == 37 || tt == 14)) {
+    } else if ((mt == FieldType::VarChar || mt == FieldType::Char) && m->length > 0 && (tt == FieldType::Integer || tt == FieldType::VarChar || tt == FieldType::Char)) {
         log(QStringLiteral("DataType conversion: ...to %1(%2) /")
-                .arg(mt == 37 ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR"))
+                .arg(mt == FieldType::VarChar ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR"))
                 .arg(m->charLength));
         stmt(QStringLiteral(
                  "UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=%1,RDB$CHARACTER_LENGTH=%2, RDB$FIELD_TYPE=%3")
@@ -928,7 +930,7 @@ void TDBComparer::systemTableConversion(TTblData* table, TFldData* m, TFldData* 
                  .arg(m->charLength)
                  .arg(mt) +
              where);
-    } else if (isDate(mt) && (tt == 10 || tt == 27 || tt == 9 || isDate(tt)) && m_target->dialect() == 3) {
+    } else if (isDate(mt) && (tt == FieldType::Float || tt == FieldType::Double || tt == FieldType::Quad || isDate(tt)) && m_target->dialect() == 3) {
         log(QStringLiteral("DataType conversion: DATE/TIME/TIMESTAMP /"));
         stmt(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = %1").arg(mt) + where);
     } else if (isExact(*m) && isExact(*t)) {
@@ -987,14 +989,14 @@ void TDBComparer::alterColumn(TTblData* table, TFldData* m, TFldData* t) {
     if (!m->isComputed() && m->domain.isEmpty() && typeDeclaration(*m, false) != typeDeclaration(*t, false)) {
         typeHandled = true;
         const int w = wideningTest(*m, *t);
-        auto isFloat = [](const TFldData& f) { return f.type == 10 || f.type == 27 || f.type == 9; };
+        auto isFloat = [](const TFldData& f) { return f.type == FieldType::Float || f.type == FieldType::Double || f.type == FieldType::Quad; };
         const TFldData& te = effectiveType(*t);
         if (!newServer()) {
             if (allow || w >= 0)
                 typeConversion(table, m, t, true);
             else
                 differenceComment(notSupported);
-        } else if ((isFloat(*m) && te.type == 35) || (isFloat(te) && m->type == 35)) {
+        } else if ((isFloat(*m) && te.type == FieldType::Timestamp) || (isFloat(te) && m->type == FieldType::Timestamp)) {
             typeConversion(table, m, t, true);
         } else if (allow) {
             typeConversion(table, m, t, w < 0);

@@ -1,5 +1,7 @@
 #include "comparer/TDbObj.h"
 
+#include "fb/FieldTypes.h"
+
 #include "comparer/ScriptOut.h"
 #include "comparer/TDbKinds.h"
 #include "comparer/TObjs.h"
@@ -8,6 +10,8 @@
 #include <stdexcept>
 
 namespace qm::comparer {
+
+namespace FieldType = fb::FieldType;
 
 void TDbObj::setPresent(bool value) {
     present = value;
@@ -244,44 +248,44 @@ QString sqlTypeName(int type, int subType, int charLength, int precision, int sc
                           : QStringLiteral("%1(%2)").arg(word).arg(p);
     };
     switch (type) {
-    case 7:
+    case FieldType::SmallInt:
         return exact("SMALLINT", 4);
-    case 8:
+    case FieldType::Integer:
         return exact("INTEGER", 9);
-    case 16:
+    case FieldType::BigInt:
         return exact("BIGINT", 18);
-    case 26:
+    case FieldType::Int128:
         return exact("INT128", 38);
-    case 10:
+    case FieldType::Float:
         return QStringLiteral("FLOAT");
-    case 27:
+    case FieldType::Double:
         return scale != 0 ? QStringLiteral("NUMERIC(%1,%2)").arg(precision > 0 ? precision : 15).arg(-scale)
                           : QStringLiteral("DOUBLE PRECISION");
-    case 9:
+    case FieldType::Quad:
         return QStringLiteral("QUAD");
-    case 12:
+    case FieldType::Date:
         return QStringLiteral("DATE");
-    case 13:
+    case FieldType::Time:
         return dialect == 3 ? QStringLiteral("TIME") : QStringLiteral("DATE");
-    case 35:
+    case FieldType::Timestamp:
         return dialect == 3 ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATE");
-    case 28:
+    case FieldType::TimeTz:
         return QStringLiteral("TIME WITH TIME ZONE");
-    case 29:
+    case FieldType::TimestampTz:
         return QStringLiteral("TIMESTAMP WITH TIME ZONE");
-    case 23:
+    case FieldType::Boolean:
         return QStringLiteral("BOOLEAN");
-    case 24:
+    case FieldType::DecFloat16:
         return QStringLiteral("DECFLOAT(16)");
-    case 25:
+    case FieldType::DecFloat34:
         return QStringLiteral("DECFLOAT(34)");
-    case 14:
+    case FieldType::Char:
         return QStringLiteral("CHAR(%1)").arg(charLength);
-    case 37:
+    case FieldType::VarChar:
         return QStringLiteral("VARCHAR(%1)").arg(charLength);
-    case 40:
+    case FieldType::CString:
         return QStringLiteral("CSTRING(%1)").arg(charLength);
-    case 261:
+    case FieldType::Blob:
         return subType != 0 ? QStringLiteral("BLOB SUB_TYPE %1").arg(subType) : QStringLiteral("BLOB");
     default:
         return QStringLiteral("UNKNOWN(%1)").arg(type);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fb/FieldTypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -154,8 +156,10 @@ public:
     // Name, a blank, the type text.
     QString columnText() const;
     bool isComputed() const { return !computed.isEmpty(); }
-    bool isString() const { return type == 14 || type == 37 || type == 40; }
-    bool isBlob() const { return type == 261; }
+    bool isString() const {
+        return type == fb::FieldType::Char || type == fb::FieldType::VarChar || type == fb::FieldType::CString;
+    }
+    bool isBlob() const { return type == fb::FieldType::Blob; }
 
     QString renderedName() const override;
     QString createText() const override;

@@ -50,12 +50,20 @@ qsizetype readQuoted(const QString& text, qsizetype pos, QString& content) {
 
 } // namespace
 
-QString ScriptParseError::text(const QString& scriptName) const {
+QString ScriptParseError::text() const {
     QString where;
-    if (!scriptName.isEmpty())
-        where = QStringLiteral("Script: ") + scriptName + QLatin1Char(' ');
+    if (!script.isEmpty())
+        where = QStringLiteral("Script: ") + script + QLatin1Char(' ');
     return where + QStringLiteral("Line:") + QString::number(line) + QStringLiteral(" Pos:") +
            QString::number(pos) + QStringLiteral(": ") + message;
+}
+
+QString ScriptParseError::linesText(const QString& mainScript) const {
+    QString text = firstLine == lastLine ? QStringLiteral("line %1").arg(firstLine)
+                                         : QStringLiteral("lines %1 to %2").arg(firstLine).arg(lastLine);
+    if (!script.isEmpty() && script != mainScript)
+        text += QStringLiteral(" of ") + script;
+    return text;
 }
 
 DatabaseClause DatabaseClause::parse(const QString& statementText) {
@@ -73,15 +81,19 @@ DatabaseClause DatabaseClause::parse(const QString& statementText) {
 QStringList TFBScriptParser::errorTexts() const {
     QStringList list;
     for (const auto& e : m_errors)
-        list << e.text(m_scriptName);
+        list << e.text();
     return list;
 }
 
-void TFBScriptParser::addError(const QString& message, qsizetype at) {
+void TFBScriptParser::addError(const QString& message, qsizetype at, qsizetype from, qsizetype to) {
     ScriptParseError e;
     e.message = message;
+    e.script = m_scriptName;
     e.line = lineOf(at) + 1;
     e.pos = int(at - m_lineStarts[size_t(e.line - 1)]) + 1;
+    e.firstLine = lineOf(from) + 1;
+    e.lastLine = std::max(e.firstLine, lineOf(std::max(from, to - 1)) + 1);
+    e.beforeStatement = m_statements.size();
     m_errors.push_back(e);
 }
 
@@ -170,7 +182,8 @@ TFBScriptParser::Token TFBScriptParser::readToken() {
     } else {
         t.kind = Token::Symbol;
         t.text = c;
-        if (!isOperator(c) && m_statementError.isEmpty()) {
+        // The file names and words of INPUT, OUTPUT and SHOW may hold any character.
+        if (!isOperator(c) && m_statementError.isEmpty() && !isFreeTextCommand()) {
             m_statementError = QStringLiteral("Invalid char in source text: \"") + c + QStringLiteral("\".");
             m_statementErrorAt = m_pos;
         }
@@ -180,7 +193,7 @@ TFBScriptParser::Token TFBScriptParser::readToken() {
     return t;
 }
 
-void TFBScriptParser::handleSetTerm() {
+void TFBScriptParser::handleSetTerm(qsizetype start) {
     const qsizetype n = m_text.size();
     while (m_pos < n && isBlank(m_text[m_pos]))
         ++m_pos;
@@ -190,17 +203,18 @@ void TFBScriptParser::handleSetTerm() {
     QString newTerm = m_text.mid(from, m_pos - from);
     // A terminator is a few characters; a longer one is a mistake (and would slow every later check).
     if (newTerm.isEmpty() || newTerm.size() > MaxTerminatorLength) {
-        addError(QStringLiteral("Missing: terminator"), from);
+        addError(QStringLiteral("Missing: terminator"), from, start, m_pos);
         newTerm.clear();
     }
     skipBlanks();
     if (atTerminator()) {
         m_pos += m_term.size();
     } else if (m_pos < n) {
-        addError(QStringLiteral("Missing: ") + m_term, m_pos);
+        const qsizetype at = m_pos;
         // Go on after the rest of the line.
         while (m_pos < n && m_text[m_pos] != QLatin1Char('\n') && m_text[m_pos] != QLatin1Char('\r'))
             ++m_pos;
+        addError(QStringLiteral("Missing: ") + m_term, at, start, m_pos);
     }
     if (!newTerm.isEmpty())
         m_term = newTerm;
@@ -242,17 +256,28 @@ bool TFBScriptParser::isBodyStatement() const {
            what == QLatin1String("FUNCTION") || what == QLatin1String("PACKAGE");
 }
 
+bool TFBScriptParser::isFreeTextCommand() const {
+    if (m_tokens.empty())
+        return false;
+    const QString w0 = word(0);
+    return w0 == QLatin1String("INPUT") || w0 == QLatin1String("IN") || w0 == QLatin1String("OUTPUT") ||
+           w0 == QLatin1String("OUT") || w0 == QLatin1String("SHOW");
+}
+
 void TFBScriptParser::parse(const QString& text) {
     m_text = text;
     m_pos = 0;
-    m_term = QStringLiteral(";");
-    m_dialect = 1;
-    m_blobFile = false;
+    m_term = m_startTerm;
+    m_dialect = m_startDialect;
+    m_blobFile = m_startBlobFile;
     m_statements.clear();
     m_errors.clear();
     database.reset();
     charset.reset();
     dialect.reset();
+    exited = false;
+    if (m_inputChain.isEmpty())
+        m_inputChain << (sourcePath.isEmpty() ? m_scriptName : sourcePath);
     m_lineStarts.assign(1, 0);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -262,11 +287,11 @@ void TFBScriptParser::parse(const QString& text) {
     }
 
     const qsizetype n = m_text.size();
-    for (;;) {
+    while (!exited) {
         m_statementError.clear();
         skipBlanks();
         if (!m_statementError.isEmpty()) // a comment left open after the last statement
-            addError(m_statementError, m_statementErrorAt);
+            addError(m_statementError, m_statementErrorAt, m_statementErrorAt, n);
         if (m_pos >= n)
             break;
         if (atTerminator()) { // an empty statement
@@ -277,6 +302,8 @@ void TFBScriptParser::parse(const QString& text) {
         m_tokens.clear();
         bool setTerm = false;
         bool ended = false;
+        // The statement's text runs up to its terminator: a comment that ends it is part of it, as the
+        // server keeps it in a stored source.
         qsizetype endOfText = n;
         // Body state: after AS, ";" stays inside until the outermost BEGIN ... END is closed.
         bool seenAs = false, seenBegin = false;
@@ -289,9 +316,7 @@ void TFBScriptParser::parse(const QString& text) {
                 const bool inBody =
                     m_term == QLatin1String(";") && seenAs && !(seenBegin && depth == 0) && isBodyStatement();
                 if (!inBody) {
-                    // The text ends with its last token: a comment before the terminator would
-                    // otherwise swallow the terminator written after it when the list is rendered.
-                    endOfText = m_tokens.empty() ? m_pos : m_tokens.back().end;
+                    endOfText = m_pos;
                     m_pos += m_term.size();
                     ended = true;
                     break;
@@ -314,29 +339,35 @@ void TFBScriptParser::parse(const QString& text) {
             }
             m_tokens.push_back(std::move(t));
             if (m_tokens.size() == 2 && word(0) == QLatin1String("SET") && word(1) == QLatin1String("TERM")) {
-                handleSetTerm();
+                handleSetTerm(start);
                 setTerm = true;
                 break;
             }
         }
         if (setTerm)
             continue;
+        // The text left out when the statement is reported: up to and with its terminator.
+        const qsizetype leftOut = m_pos;
         if (!m_statementError.isEmpty()) {
-            addError(m_statementError, m_statementErrorAt);
+            addError(m_statementError, m_statementErrorAt, start, leftOut);
             continue;
         }
         if (m_tokens.empty())
             continue;
-        if (!ended) {
-            endOfText = m_tokens.back().end;
-            if (isBodyStatement() && seenAs && !(seenBegin && depth == 0)) {
-                addError(QStringLiteral("Missing: END"), n);
-                continue;
-            }
+        if (!ended && isBodyStatement() && seenAs && !(seenBegin && depth == 0)) {
+            addError(QStringLiteral("Missing: END"), n, start, n);
+            continue;
         }
-        Classified c = classify(endOfText);
+        const QString w0 = word(0);
+        if (w0 == QLatin1String("INPUT") || w0 == QLatin1String("IN")) {
+            input(start, leftOut);
+            continue;
+        }
+        Classified c = classify();
         if (!c.error.isEmpty()) {
-            addError(c.error, c.errorAt);
+            addError(c.error, c.errorAt, start, leftOut);
+            if (w0 == QLatin1String("QUIT"))
+                exited = true;
             continue;
         }
         if (c.drop)
@@ -344,12 +375,73 @@ void TFBScriptParser::parse(const QString& text) {
         c.st.setText(m_text.mid(start, endOfText - start).trimmed());
         c.st.firstLine = lineOf(start);
         c.st.sourcePos = int(start - m_lineStarts[size_t(c.st.firstLine)]) + 1;
+        if (c.st.type == StmtType::Exit)
+            exited = true;
         m_statements.push_back(std::move(c.st));
     }
 }
 
-TFBScriptParser::Classified TFBScriptParser::classify(qsizetype endOfText) {
-    Q_UNUSED(endOfText);
+void TFBScriptParser::input(qsizetype start, qsizetype end) {
+    // INPUT 'file', INPUT "file" or INPUT file (the text as written, with any characters).
+    QString fileName;
+    if (m_tokens.size() == 2 && m_tokens[1].kind != Token::Word && m_tokens[1].kind != Token::Symbol)
+        fileName = m_tokens[1].text;
+    else if (m_tokens.size() >= 2)
+        fileName = m_text.mid(m_tokens[1].start, m_tokens.back().end - m_tokens[1].start);
+    const qsizetype at = m_tokens.front().start;
+    if (fileName.isEmpty()) {
+        addError(QStringLiteral("Missing: file name"), m_tokens.front().end, start, end);
+        return;
+    }
+    if (!OnInput) {
+        addError(QStringLiteral("INPUT is not supported here"), at, start, end);
+        return;
+    }
+    ScriptInput file;
+    QString error;
+    // The file is in the set this script says it is in so far (its SET NAMES), else the one it was read in.
+    if (!OnInput(fileName, m_scriptName, charset.value_or(sourceCharset), file, error)) {
+        addError(QStringLiteral("INPUT ") + fileName + QStringLiteral(": ") + error, at, start, end);
+        return;
+    }
+    if (m_inputChain.contains(file.name)) {
+        addError(QStringLiteral("INPUT ") + fileName + QStringLiteral(": the file is already being read"), at,
+                 start, end);
+        return;
+    }
+    // The file is read as if its text stood here: it starts with this script's terminator and dialect, and
+    // what it sets stays set after it.
+    TFBScriptParser nested(file.name);
+    nested.OnInput = OnInput;
+    nested.sourceCharset = file.charset;
+    nested.m_inputChain = m_inputChain;
+    nested.m_inputChain << file.name;
+    nested.m_startTerm = m_term;
+    nested.m_startDialect = m_dialect;
+    nested.m_startBlobFile = m_blobFile;
+    nested.parse(file.text);
+    for (ScriptParseError e : nested.m_errors) {
+        e.beforeStatement += m_statements.size();
+        m_errors.push_back(std::move(e));
+    }
+    for (TStatement& st : nested.m_statements) {
+        if (st.sourceName.isEmpty())
+            st.sourceName = file.name;
+        m_statements.push_back(std::move(st));
+    }
+    m_term = nested.m_term;
+    m_dialect = nested.m_dialect;
+    m_blobFile = nested.m_blobFile;
+    if (!database && nested.database)
+        database = nested.database;
+    if (!charset && nested.charset)
+        charset = nested.charset;
+    if (nested.dialect)
+        dialect = nested.dialect;
+    exited = nested.exited;
+}
+
+TFBScriptParser::Classified TFBScriptParser::classify() {
     Classified c;
     TStatement& st = c.st;
     const Token& first = m_tokens.front();
@@ -432,57 +524,7 @@ TFBScriptParser::Classified TFBScriptParser::classify(qsizetype endOfText) {
     } else if (w0 == QLatin1String("DROP")) {
         classifyDdl(c, 1, Action::Drop, QStringLiteral("DROP"));
     } else if (w0 == QLatin1String("SET")) {
-        const QString w1 = word(1);
-        if (w1 == QLatin1String("AUTODDL")) {
-            st.type = StmtType::SetAutoDdl;
-            const QString v = word(2);
-            if (v != QLatin1String("ON") && v != QLatin1String("OFF"))
-                fail(QStringLiteral("Missing: ON/OFF"), 2);
-        } else if (w1 == QLatin1String("SQL") && word(2) == QLatin1String("DIALECT")) {
-            st.type = StmtType::SetSqlDialect;
-            bool ok = false;
-            const int d = word(3).toInt(&ok);
-            if (!ok || d < 1 || d > 3) {
-                fail(QStringLiteral("Missing: dialect 1, 2 or 3"), 3);
-            } else {
-                m_dialect = d;
-                dialect = d;
-            }
-        } else if (w1 == QLatin1String("NAMES")) {
-            st.type = StmtType::SetNames;
-            if (auto cs = name(2)) {
-                st.objName = *cs;
-                charset = *cs;
-            } else {
-                fail(QStringLiteral("Missing: character set"), 2);
-            }
-        } else if (w1 == QLatin1String("GENERATOR")) {
-            st.type = StmtType::Sql;
-            st.kindCode = ObjKind::Generator;
-            st.actionCode = Action::Alter;
-            if (auto g = name(2))
-                st.objName = *g;
-            else
-                fail(QStringLiteral("Missing: generator name"), 2);
-        } else if (w1 == QLatin1String("STATISTICS") && word(2) == QLatin1String("INDEX")) {
-            st.type = StmtType::Sql;
-            st.kindCode = ObjKind::Index;
-            st.actionCode = Action::Alter;
-            if (auto i = name(3))
-                st.objName = *i;
-            else
-                fail(QStringLiteral("Missing: index name"), 3);
-        } else if (w1 == QLatin1String("BLOBFILE")) {
-            st.type = StmtType::SetBlobFile;
-            if (auto f = string(2)) {
-                st.objName = *f;
-                m_blobFile = true;
-            } else {
-                fail(QStringLiteral("Missing: blob file name"), 2);
-            }
-        } else {
-            fail(QStringLiteral("Unknown SET-statement"), 1);
-        }
+        classifySet(c);
     } else if (w0 == QLatin1String("DECLARE")) {
         if (word(1) == QLatin1String("EXTERNAL") && word(2) == QLatin1String("FUNCTION") && name(3)) {
             st.kindCode = ObjKind::ExternalFunction;
@@ -517,25 +559,53 @@ TFBScriptParser::Classified TFBScriptParser::classify(qsizetype endOfText) {
         for (size_t k = 0; k + 1 < m_tokens.size() && m_blobFile; ++k)
             blobParams =
                 blobParams || (m_tokens[k].text == QLatin1String(":") && m_tokens[k + 1].kind == Token::Word);
-        st.type = !blobParams                       ? StmtType::Sql
-                  : st.actionCode == Action::Insert ? StmtType::BlobInsert
-                  : st.actionCode == Action::Update ? StmtType::BlobUpdate
-                                                    : StmtType::BlobDelete;
+        st.type = blobParams      ? (st.actionCode == Action::Insert   ? StmtType::BlobInsert
+                                     : st.actionCode == Action::Update ? StmtType::BlobUpdate
+                                                                       : StmtType::BlobDelete)
+                  : returnsRows() ? StmtType::Query
+                                  : StmtType::Sql;
+    } else if (w0 == QLatin1String("SELECT") || w0 == QLatin1String("WITH")) {
+        st.type = StmtType::Query;
     } else if (w0 == QLatin1String("EXECUTE")) {
         if (word(1) == QLatin1String("PROCEDURE") && name(2)) {
+            // Its output parameters, if any, are a row.
+            st.type = StmtType::Query;
             st.kindCode = ObjKind::Procedure;
             st.objName = *name(2);
-        } else if (word(1) != QLatin1String("BLOCK")) {
+        } else if (word(1) == QLatin1String("BLOCK")) {
+            if (returnsRows())
+                st.type = StmtType::Query;
+        } else {
             fail(QStringLiteral("Missing: PROCEDURE or BLOCK"), 1);
         }
     } else if (w0 == QLatin1String("DESCRIBE") || w0 == QLatin1String("COMMENT")) {
         classifyDescription(c);
     } else if (w0 == QLatin1String("COMMIT")) {
         // The engine commits every statement itself.
-        if (m_tokens.size() == 1 || (m_tokens.size() == 2 && word(1) == QLatin1String("WORK")))
+        size_t i = 1;
+        if (word(i) == QLatin1String("WORK"))
+            ++i;
+        if (word(i) == QLatin1String("RETAIN")) {
+            ++i;
+            if (word(i) == QLatin1String("SNAPSHOT"))
+                ++i;
+        }
+        if (i == m_tokens.size())
             c.drop = true;
         else
-            fail(QStringLiteral("Missing: ") + m_term, 1);
+            fail(QStringLiteral("Missing: ") + m_term, i);
+    } else if (w0 == QLatin1String("ROLLBACK") || w0 == QLatin1String("SAVEPOINT") ||
+               (w0 == QLatin1String("RELEASE") && word(1) == QLatin1String("SAVEPOINT")) ||
+               w0 == QLatin1String("QUIT")) {
+        // Every statement is committed on its own: there is nothing these could undo or mark.
+        fail(w0 + QStringLiteral(" is not supported in a script run statement by statement: each statement "
+                                 "is committed on its own"),
+             0);
+    } else if (w0 == QLatin1String("EXIT")) {
+        st.type = StmtType::Exit;
+    } else if (w0 == QLatin1String("SHOW") || w0 == QLatin1String("OUTPUT") || w0 == QLatin1String("OUT")) {
+        // What isql displays, and where: nothing here displays results.
+        st.type = StmtType::ClientCommand;
     } else {
         static const QStringList keywords = {"BEGIN", "END", "AS",   "FROM",   "WHERE", "AND",  "OR", "NOT",
                                              "ON",    "IS",  "INTO", "VALUES", "THEN",  "ELSE", "DO", "WHEN"};
@@ -545,6 +615,123 @@ TFBScriptParser::Classified TFBScriptParser::classify(qsizetype endOfText) {
              0);
     }
     return c;
+}
+
+void TFBScriptParser::classifySet(Classified& c) {
+    TStatement& st = c.st;
+    auto fail = [&](const QString& message, size_t at) {
+        c.error = message;
+        c.errorAt = at < m_tokens.size() ? m_tokens[at].start : m_tokens.back().end;
+    };
+    // isql's display settings (and their short forms): accepted and logged as ignored.
+    static const QStringList display = {"LIST",
+                                        "ECHO",
+                                        "STATS",
+                                        "STAT",
+                                        "HEADING",
+                                        "HEAD",
+                                        "COUNT",
+                                        "PLAN",
+                                        "WARNINGS",
+                                        "WNG",
+                                        "BLOB",
+                                        "BLOBDISPLAY",
+                                        "TIME",
+                                        "WIDTH",
+                                        "ROWCOUNT",
+                                        "MAXROWS",
+                                        "EXPLAIN",
+                                        "SQLDA_DISPLAY",
+                                        "EXEC_PATH_DISPLAY",
+                                        "PER_TABLE_STATS",
+                                        "PER_TAB",
+                                        "KEEP_TRAN_PARAMS",
+                                        "KEEP_TRAN"};
+    const QString w1 = word(1);
+    // ON, OFF, or nothing (which switches the setting over).
+    auto onOff = [&]() {
+        const QString v = word(2);
+        if (m_tokens.size() == 2) {
+            st.objName.clear();
+        } else if (m_tokens.size() == 3 && (v == QLatin1String("ON") || v == QLatin1String("OFF"))) {
+            st.objName = v;
+        } else {
+            fail(QStringLiteral("Missing: ON/OFF"), 2);
+        }
+    };
+    if (w1 == QLatin1String("BAIL")) {
+        st.type = StmtType::SetBail;
+        onOff();
+    } else if (w1 == QLatin1String("PLANONLY")) {
+        st.type = StmtType::SetPlanOnly;
+        onOff();
+    } else if (display.contains(w1) || w1 == QLatin1String("TRANSACTION")) {
+        // SET TRANSACTION too: every statement runs in the engine's own transaction.
+        st.type = StmtType::ClientCommand;
+    } else if (w1 == QLatin1String("AUTODDL")) {
+        st.type = StmtType::SetAutoDdl;
+        const QString v = word(2);
+        if (v != QLatin1String("ON") && v != QLatin1String("OFF"))
+            fail(QStringLiteral("Missing: ON/OFF"), 2);
+    } else if (w1 == QLatin1String("SQL") && word(2) == QLatin1String("DIALECT")) {
+        st.type = StmtType::SetSqlDialect;
+        bool ok = false;
+        const int d = word(3).toInt(&ok);
+        if (!ok || d < 1 || d > 3) {
+            fail(QStringLiteral("Missing: dialect 1, 2 or 3"), 3);
+        } else {
+            m_dialect = d;
+            dialect = d;
+        }
+    } else if (w1 == QLatin1String("NAMES")) {
+        st.type = StmtType::SetNames;
+        if (auto cs = name(2)) {
+            st.objName = *cs;
+            charset = *cs;
+        } else {
+            fail(QStringLiteral("Missing: character set"), 2);
+        }
+    } else if (w1 == QLatin1String("GENERATOR")) {
+        st.type = StmtType::Sql;
+        st.kindCode = ObjKind::Generator;
+        st.actionCode = Action::Alter;
+        if (auto g = name(2))
+            st.objName = *g;
+        else
+            fail(QStringLiteral("Missing: generator name"), 2);
+    } else if (w1 == QLatin1String("STATISTICS") && word(2) == QLatin1String("INDEX")) {
+        st.type = StmtType::Sql;
+        st.kindCode = ObjKind::Index;
+        st.actionCode = Action::Alter;
+        if (auto i = name(3))
+            st.objName = *i;
+        else
+            fail(QStringLiteral("Missing: index name"), 3);
+    } else if (w1 == QLatin1String("BLOBFILE")) {
+        st.type = StmtType::SetBlobFile;
+        if (auto f = string(2)) {
+            st.objName = *f;
+            m_blobFile = true;
+        } else {
+            fail(QStringLiteral("Missing: blob file name"), 2);
+        }
+    } else {
+        fail(QStringLiteral("Unknown SET-statement"), 1);
+    }
+}
+
+// True when the statement gives back rows: a block with RETURNS before its AS, a DML with RETURNING.
+bool TFBScriptParser::returnsRows() const {
+    const bool block = word(0) == QLatin1String("EXECUTE");
+    for (const Token& t : m_tokens) {
+        if (t.kind != Token::Word)
+            continue;
+        if (block && t.text == QLatin1String("AS"))
+            return false;
+        if (t.text == (block ? QLatin1String("RETURNS") : QLatin1String("RETURNING")))
+            return true;
+    }
+    return false;
 }
 
 void TFBScriptParser::classifyDdl(Classified& c, size_t verb, int action, const QString& verbText) {

@@ -5,7 +5,6 @@
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <stdexcept>
 
@@ -68,14 +67,12 @@ void TIBDBExtract::error(const QString& text) const {
 void TIBDBExtract::progress(int position) const {
     if (OnProgressUpdate)
         OnProgressUpdate(position, 16);
-    QCoreApplication::processEvents();
 }
 
 void TIBDBExtract::logObject(const QString& name) const {
+    // Windows read on a worker thread (core::BackgroundRunner): nothing here waits for the screen.
     if (ShowFullLog)
         log(QStringLiteral("---") + name);
-    // The user interface stays responsive while a large database is read.
-    QCoreApplication::processEvents();
 }
 
 bool TIBDBExtract::hasConstraints() const {
@@ -108,12 +105,7 @@ bool TIBDBExtract::Extract() {
     m_caps = {};
     fb::Attachment attachment;
     try {
-        fb::ConnectParams params;
-        params.database = Connection.DatabaseName;
-        params.user = Connection.UserName;
-        params.password = Connection.Password;
-        params.role = Connection.RoleName;
-        params.clientLibrary = Connection.ClientLibrary;
+        fb::ConnectParams params = Connection.values().connectParams();
         params.dialect = m_objs->dialect();
         attachment = fb::Attachment::attach(params);
         const fb::DatabaseInfo info = attachment.info();

@@ -1,9 +1,8 @@
 #include "comparer/TIBSQLExec.h"
 
-#include "comparer/TFBScriptParser.h"
+#include "comparer/ScriptText.h"
 #include "fb/Error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -33,6 +32,7 @@ TIBSQLExec::~TIBSQLExec() = default;
 void TIBSQLExec::Clear() {
     TCustomSQLExec::Clear();
     m_blobFile.reset();
+    m_loadErrors.clear();
 }
 
 void TIBSQLExec::ApplyOptionsToConnection() {
@@ -54,9 +54,20 @@ bool TIBSQLExec::LoadScriptFromText(const QString& text) {
     ResetErrors();
     Log(QStringLiteral("Loading script..."));
     TFBScriptParser parser(ScriptFileName);
+    parser.sourceCharset = m_loadedCharset;
+    if (!ScriptFileName.isEmpty()) {
+        const QFileInfo info(ScriptFileName);
+        parser.sourcePath = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    }
+    parser.OnInput = [this](const QString& fileName, const QString& includingScript, const QString& charset,
+                            ScriptInput& input, QString& error) {
+        return ReadInput(fileName, includingScript, charset, input, error);
+    };
     parser.parse(text);
+    m_loadedCharset.clear();
     for (const QString& error : parser.errorTexts())
         ReportError(error);
+    m_loadErrors = parser.errors();
     for (const TStatement& parsed : parser.statements()) {
         std::unique_ptr<TStatement> st = OnStatementCreate ? OnStatementCreate() : nullptr;
         if (!st)
@@ -75,35 +86,125 @@ bool TIBSQLExec::LoadScriptFromText(const QString& text) {
     return parser.errors().empty();
 }
 
-bool TIBSQLExec::LoadScriptFromStream(QIODevice& stream) {
-    const QByteArray bytes = stream.readAll();
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return LoadScriptFromText(text);
+bool TIBSQLExec::LoadScriptFromBytes(const QByteArray& bytes) {
+    if (m_executing)
+        return false;
+    QString text;
+    QString charset;
+    ScriptDecodeError decodeError;
+    if (readScriptText(bytes, ScriptCharset, {}, text, charset, decodeError)) {
+        m_loadedCharset = charset;
+        return LoadScriptFromText(text);
+    }
+    // Nothing is read rather than a character guessed at: the whole script is left out.
+    Clear();
+    ResetErrors();
+    Log(QStringLiteral("Loading script..."));
+    ScriptParseError error;
+    error.message = decodeError.message;
+    error.script = ScriptFileName;
+    error.line = decodeError.line;
+    error.pos = decodeError.column;
+    error.firstLine = 1;
+    error.lastLine = int(bytes.count('\n')) + (bytes.endsWith('\n') ? 0 : 1);
+    m_loadErrors.push_back(error);
+    ReportError(error.line > 0 ? error.text()
+                               : (ScriptFileName.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("Script: ") + ScriptFileName + QStringLiteral(": ")) +
+                                     error.message);
+    Log(QStringLiteral("Script loaded."));
+    return false;
 }
+
+bool TIBSQLExec::LoadScriptFromStream(QIODevice& stream) {
+    return LoadScriptFromBytes(stream.readAll());
+}
+
+namespace {
+
+// Reads a whole file, a pipe or a device too; false with the reason when it cannot be read.
+bool readScriptFile(const QString& fileName, QByteArray& bytes, QString& error) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        error = QStringLiteral("File not found: ") + fileName;
+        return false;
+    }
+    QFile file(fileName);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") +
+                (info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool TIBSQLExec::LoadScriptFromFile(const QString& fileName) {
     ScriptFileName = fileName;
-    if (OnLoadScript) {
-        QString text;
-        if (!OnLoadScript(fileName, text)) {
-            Clear();
-            ResetErrors();
-            ReportError(QStringLiteral("File not found: ") + fileName);
-            return false;
-        }
-        return LoadScriptFromText(text);
-    }
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QString text;
+    QByteArray bytes;
+    QString error;
+    const bool read = OnLoadScript ? OnLoadScript(fileName, text) : readScriptFile(fileName, bytes, error);
+    if (!read) {
         Clear();
         ResetErrors();
-        ReportError(QStringLiteral("File not found: ") + fileName);
+        ReportError(error.isEmpty() ? QStringLiteral("File not found: ") + fileName : error);
         return false;
     }
-    return LoadScriptFromStream(file);
+    return OnLoadScript ? LoadScriptFromText(text) : LoadScriptFromBytes(bytes);
+}
+
+bool TIBSQLExec::ReadInput(const QString& fileName, const QString& includingScript, const QString& charset,
+                           ScriptInput& input, QString& error) const {
+    QString path = fileName;
+    if (QFileInfo(path).isRelative()) {
+        if (includingScript.isEmpty()) {
+            error = QStringLiteral("a relative file name needs the folder of a script read from a file");
+            return false;
+        }
+        path = QFileInfo(includingScript).absoluteDir().filePath(path);
+    }
+    QByteArray bytes;
+    if (!readScriptFile(path, bytes, error))
+        return false;
+    // A file that is not UTF-8 is in the set its own SET NAMES names, else in the set of the script naming
+    // it.
+    ScriptDecodeError decodeError;
+    if (!readScriptText(bytes, ScriptCharset, charset, input.text, input.charset, decodeError)) {
+        error = decodeError.text();
+        return false;
+    }
+    input.name = QFileInfo(path).canonicalFilePath();
+    return true;
+}
+
+bool TIBSQLExec::LogLeftOut(size_t& next, size_t index) {
+    bool any = false;
+    for (; next < m_loadErrors.size() && m_loadErrors[next].beforeStatement <= index; ++next) {
+        const ScriptParseError& e = m_loadErrors[next];
+        Log(QStringLiteral("< Not executed: ") + e.linesText(ScriptFileName) + QStringLiteral(": ") +
+            e.message + QStringLiteral(" >"));
+        any = true;
+    }
+    return any;
+}
+
+void TIBSQLExec::Interrupt(int index) {
+    const TStatement& st = Statement(index);
+    m_interruptedAt = st.firstLine + 1;
+    QString where = QString::number(m_interruptedAt);
+    if (!st.sourceName.isEmpty())
+        where += QStringLiteral(" of ") + st.sourceName;
+    m_interruptedWhere = where;
+    ReportError(QStringLiteral("Script interrupted at line ") + where +
+                QStringLiteral(": the statements from there on were not executed."));
 }
 
 bool TIBSQLExec::Execute() {
@@ -116,33 +217,42 @@ bool TIBSQLExec::Execute() {
         ~Running() { flag = false; }
     } running(m_executing);
     m_cancelRequested = false;
+    m_interruptedAt = 0;
+    m_interruptedWhere.clear();
+    m_bail = BreakOnError;
+    m_planOnly = false;
     ResetErrors();
+    // What the loader could not read is part of the run's result.
+    m_errorCount = int(m_loadErrors.size());
     SetCurrent(-1);
-    if (m_statements.empty()) {
+    if (m_statements.empty() && m_loadErrors.empty()) {
         Log(QStringLiteral("Update script is empty."));
         return true;
     }
-    if (!DBCConnection) {
+    if (!m_statements.empty() && !DBCConnection) {
         ReportError(QStringLiteral("TIBSQLExec(") + Name +
                     QStringLiteral("): Connection property not assigned."));
         return false;
     }
-    const bool wasConnected = DBCConnection->Connected();
+    const bool wasConnected = DBCConnection && DBCConnection->Connected();
     Log(QStringLiteral("Updating target database..."));
     const int last = Count() - 1;
     if (OnProgressUpdate)
         OnProgressUpdate(0, last);
-    bool result = true;
+    size_t leftOut = 0;   // the next text the loader left out
+    bool stopped = false; // the run ended before the end of the list
+    bool failed = false;  // a statement failed while BAIL was on
     for (int i = 0; i < Count(); ++i) {
-        if (!result && BreakOnError) {
-            Log(QStringLiteral("< Break on Error! >"));
+        if (m_cancelRequested || (StopRequested && StopRequested())) {
+            Interrupt(i);
+            stopped = true;
             break;
         }
-        if (m_cancelRequested) {
-            ReportError(QStringLiteral("Script cancelled: the statements from line ") +
-                        QString::number(Statement(i).firstLine + 1) +
-                        QStringLiteral(" on were not executed."));
-            result = false;
+        if (LogLeftOut(leftOut, size_t(i)) && m_bail)
+            failed = true;
+        if (failed) {
+            Log(QStringLiteral("< Break on Error! >"));
+            stopped = true;
             break;
         }
         SetCurrent(i);
@@ -157,24 +267,33 @@ bool TIBSQLExec::Execute() {
             } else {
                 Log(QStringLiteral("< Skipping statement >: ") + st.shortDescription());
             }
+        } else if (st.type == StmtType::Exit) {
+            Log(QStringLiteral("< EXIT: end of the script >"));
+            stopped = true;
         } else if (!ExecuteStatement(st)) {
-            result = false;
+            failed = m_bail;
         }
         if (OnProgressUpdate)
             OnProgressUpdate(i, last);
         if (OnAfterStatementExecute)
             OnAfterStatementExecute(i);
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        if (stopped)
+            break;
     }
+    if (!stopped)
+        LogLeftOut(leftOut, m_statements.size());
     m_blobFile.reset();
     try {
-        if (DBCConnection->InTransaction())
+        if (DBCConnection && DBCConnection->InTransaction())
             DBCConnection->Commit();
-        if (!wasConnected)
+        if (DBCConnection && !wasConnected)
             DBCConnection->Disconnect();
     } catch (const fb::Error& e) {
         ReportError(e.message());
+    }
+    if (m_interruptedAt > 0) {
+        Log(QStringLiteral("< Script interrupted at line ") + m_interruptedWhere + QStringLiteral(" >"));
+        return false;
     }
     if (ErrorCount() != 0) {
         Log(QStringLiteral("< Script executed: ") + QString::number(ErrorCount()) +
@@ -214,16 +333,29 @@ bool TIBSQLExec::ExecuteStatement(TStatement& st) {
     case StmtType::TriggerBody:
     case StmtType::BlobInsert:
     case StmtType::BlobUpdate:
-    case StmtType::BlobDelete: {
+    case StmtType::BlobDelete:
+    case StmtType::Query: {
         if (!RequireConnection(st))
             return false;
         const QString text = st.text().trimmed();
+        const QString header =
+            m_planOnly ? QStringLiteral("< Prepare SQL (PLANONLY) >") : QStringLiteral("< Exec SQL >");
         if (FullLog)
-            LogLines(QStringLiteral("< Exec SQL >:"), text);
+            LogLines(header + QLatin1Char(':'), text);
         else
-            Log(QStringLiteral("< Exec SQL >: ") + st.shortDescription());
-        return ExecuteSql(st, text, st.type >= StmtType::BlobInsert);
+            Log(header + QStringLiteral(": ") + st.shortDescription());
+        const bool blobParams = st.type >= StmtType::BlobInsert && st.type <= StmtType::BlobDelete;
+        return ExecuteSql(st, text, blobParams, st.type == StmtType::Query);
     }
+    case StmtType::ClientCommand:
+        Log(QStringLiteral("< Ignored >: ") + st.text().simplified());
+        return true;
+    case StmtType::SetBail:
+        m_bail = st.objName.isEmpty() ? !m_bail : st.objName == QLatin1String("ON");
+        return true;
+    case StmtType::SetPlanOnly:
+        m_planOnly = st.objName.isEmpty() ? !m_planOnly : st.objName == QLatin1String("ON");
+        return true;
     case StmtType::Description: {
         if (!RequireConnection(st))
             return false;
@@ -271,16 +403,22 @@ void TIBSQLExec::TakeDatabaseClause(const DatabaseClause& clause) {
         ConnectOptions.RoleName = *clause.role;
 }
 
-bool TIBSQLExec::ExecuteSql(TStatement& st, const QString& sql, bool blobParams) {
+bool TIBSQLExec::ExecuteSql(TStatement& st, const QString& sql, bool blobParams, bool rows) {
     std::unique_ptr<TDBCCustomQuery> query;
     try {
         if (!DBCConnection->InTransaction())
             DBCConnection->StartTransaction();
         query = DBCConnection->CreateQuery();
         query->SetSQL(sql, blobParams);
-        if (blobParams)
-            FillBlobParams(*query);
-        query->ExecQuery();
+        if (m_planOnly) {
+            query->Prepare();
+        } else {
+            if (blobParams)
+                FillBlobParams(*query);
+            const qint64 fetched = query->ExecQuery(rows);
+            if (rows && fetched >= 0)
+                Log(QStringLiteral("< Rows fetched: ") + QString::number(fetched) + QStringLiteral(" >"));
+        }
         query->Clear();
         if (DBCConnection->InTransaction())
             DBCConnection->Commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
+
 #include "comparer/DbNaming.h"
 #include "comparer/TDbObj.h"
 
@@ -72,6 +74,17 @@ struct TConnectionOptions {
     QString Password;
     QString RoleName;
     QString ClientLibrary;
+
+    // The program's connection value of these options (DatabaseName is a whole location).
+    core::ConnectionValues values() const {
+        core::ConnectionValues v;
+        v.databasePath = DatabaseName;
+        v.userName = UserName;
+        v.password = Password;
+        v.clientLibrary = ClientLibrary;
+        v.role = RoleName;
+        return v;
+    }
 };
 
 // What the reader found out about the server and database, and how to write for it.

@@ -25,6 +25,12 @@ enum : int {
     BlobInsert = 15,
     BlobUpdate = 16,
     BlobDelete = 17,
+    // The statements of isql scripts.
+    Query = 18, // gives back rows (SELECT, EXECUTE BLOCK with RETURNS, ... RETURNING): the rows are counted
+    ClientCommand = 19, // a display setting, SHOW, OUTPUT, SET TRANSACTION: logged as ignored
+    SetBail = 20,       // SET BAIL ON|OFF (object name; empty switches over): stop at an error from here on
+    SetPlanOnly = 21,   // SET PLANONLY ON|OFF: statements from here on are prepared, not executed
+    Exit = 22,          // EXIT: the end of the script
 };
 // Types whose execution sends the text to the server.
 bool isExecutable(int type);
@@ -95,6 +101,7 @@ public:
     QString description; // text carried by a description statement
     int firstLine = 0;   // first line in the last rendering (or the loaded script), from 0
     int sourcePos = 0;   // 1-based column of the first character in the loaded script
+    QString sourceName;  // the INPUT file the statement was read from; empty: the script itself
     bool skip = false;   // kept in the list but neither rendered nor executed
     QString error;       // the error text of the last failed execution
 
@@ -107,5 +114,9 @@ public:
 
 // Splits a text at CR LF, LF or CR.
 QStringList splitLines(const QString& text);
+
+// True when the end of an SQL text lies inside a "--" comment: whatever is written after it on the same
+// line (a terminator, a comma) would be part of the comment.
+bool endsInsideLineComment(const QString& text);
 
 } // namespace qm::comparer

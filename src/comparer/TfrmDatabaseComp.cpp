@@ -217,9 +217,7 @@ bool TfrmDatabaseComp::pick(QLineEdit* field, std::optional<TConnectionOptions>&
     // The connection is tried at once so that a wrong password shows now, not in the middle of a run;
     // the field keeps the chosen database either way.
     try {
-        fb::Attachment::attach(core::ConnectionValues{
-            slot->DatabaseName, {}, slot->UserName, slot->Password, slot->ClientLibrary, {}}
-                                   .connectParams());
+        fb::Attachment::attach(slot->values().connectParams());
     } catch (const fb::Error& e) {
         widgets::Ask::error(this, e.message());
     }
@@ -315,12 +313,7 @@ void TfrmDatabaseComp::runFinished(const CompareRunResult& result) {
         return;
     }
     if (m_handOver)
-        m_handOver(result.script, core::ConnectionValues{m_target->DatabaseName,
-                                                         {},
-                                                         m_target->UserName,
-                                                         m_target->Password,
-                                                         m_target->ClientLibrary,
-                                                         {}});
+        m_handOver(result.script, m_target->values());
     accept();
 }
 

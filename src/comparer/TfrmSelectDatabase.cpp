@@ -2,7 +2,7 @@
 
 #include "core/Language.h"
 #include "core/ProgramHome.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 #include "widgets/Icons.h"
 #include "widgets/TranslateForm.h"
 
@@ -44,7 +44,7 @@ std::optional<TItemKind> TfrmSelectDatabase::choose(QWidget* owner, const QStrin
 void TfrmSelectDatabase::fill() {
     tvDatabases->clear();
     m_chosen = -1;
-    m_records = shell::RegisteredDatabases::load(m_file).databases;
+    m_records = core::RegisteredDatabases::load(m_file).databases;
     for (size_t i = 0; i < m_records.size(); ++i) {
         auto* node = new QTreeWidgetItem(tvDatabases, {m_records[i].ConnectionName});
         node->setIcon(0, widgets::icons::node(0));

@@ -11,6 +11,7 @@ fb::ConnectParams ConnectionValues::connectParams() const {
     params.database = location();
     params.user = userName;
     params.password = password;
+    params.role = role;
     params.clientLibrary = clientLibrary;
     params.dialect = 3;
     return params;

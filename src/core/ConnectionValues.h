@@ -18,9 +18,10 @@ struct ConnectionValues {
     QString password;
     QString clientLibrary;  // empty: the default client library
     QString connectionName; // the registration's name, for captions
+    QString role;           // empty: none
 
     QString location() const { return locationOf(serverName, databasePath); }
-    // The location with these credentials, SQL dialect 3.
+    // The location with these credentials and role, SQL dialect 3.
     fb::ConnectParams connectParams() const;
 };
 

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -15,7 +14,7 @@ IniFile::IniFile(const QString& path) : m_path(path) {
 }
 
 void IniFile::load() {
-    m_sections.clear();
+    clear();
     m_backupPath.clear();
     QFile file(m_path);
     if (!file.exists()) {
@@ -31,7 +30,7 @@ void IniFile::load() {
 }
 
 void IniFile::parse(const QByteArray& raw) {
-    m_sections.clear();
+    clear();
     QByteArray data = raw;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -55,9 +54,14 @@ void IniFile::parse(const QByteArray& raw) {
     }
     bool malformed = false;
     Section* current = nullptr;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
+    const QStringView all(text);
+    for (qsizetype start = 0; start <= all.size();) {
+        // One line: up to CR LF, LF or CR.
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
+        const QStringView line = all.mid(start, end - start).trimmed();
+        start = end + (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n' ? 2 : 1);
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {
@@ -67,12 +71,7 @@ void IniFile::parse(const QByteArray& raw) {
                 current = nullptr;
                 continue;
             }
-            const QString name = line.mid(1, close - 1).trimmed();
-            current = find(name);
-            if (!current) {
-                m_sections.push_back({name, {}});
-                current = &m_sections.back();
-            }
+            current = &section(line.mid(1, close - 1).trimmed());
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -80,17 +79,7 @@ void IniFile::parse(const QByteArray& raw) {
             malformed = true;
             continue;
         }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (Entry& e : current->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = value;
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            current->entries.push_back({key, value});
+        current->entry(line.left(eq).trimmed()).value = line.mid(eq + 1).trimmed().toString();
     }
     m_state = binary ? State::Binary : malformed ? State::Malformed : State::Ok;
 }
@@ -163,15 +152,80 @@ bool IniFile::save() {
     return true;
 }
 
-IniFile::Section* IniFile::find(const QString& name) {
-    for (Section& s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+namespace {
+
+char16_t folded(char16_t c) {
+    if (c < 128)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(c));
 }
 
-const IniFile::Section* IniFile::find(const QString& name) const {
+// A section with more keys than this gets an index of them.
+constexpr size_t IndexedKeys = 16;
+
+} // namespace
+
+size_t IniFile::FoldedHash::operator()(QStringView name) const noexcept {
+    size_t h = 1469598103934665603ull;
+    for (QChar c : name)
+        h = (h ^ folded(c.unicode())) * 1099511628211ull;
+    return h;
+}
+
+bool IniFile::FoldedEqual::operator()(QStringView a, QStringView b) const noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && folded(a[i].unicode()) != folded(b[i].unicode()))
+            return false;
+    return true;
+}
+
+const IniFile::Entry* IniFile::Section::find(QStringView key) const {
+    if (keyIndex.empty()) {
+        for (const Entry& e : entries)
+            if (FoldedEqual()(e.key, key))
+                return &e;
+        return nullptr;
+    }
+    const auto it = keyIndex.find(key);
+    return it == keyIndex.end() ? nullptr : &entries[it->second];
+}
+
+IniFile::Entry& IniFile::Section::entry(QStringView key) {
+    if (const Entry* e = find(key))
+        return const_cast<Entry&>(*e);
+    entries.push_back({key.toString(), {}});
+    if (entries.size() > IndexedKeys) {
+        if (keyIndex.empty())
+            for (size_t i = 0; i + 1 < entries.size(); ++i)
+                keyIndex.emplace(entries[i].key, i);
+        keyIndex.emplace(entries.back().key, entries.size() - 1);
+    }
+    return entries.back();
+}
+
+IniFile::Section* IniFile::find(QStringView name) {
+    const auto it = m_sectionIndex.find(name);
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
+}
+
+const IniFile::Section* IniFile::find(QStringView name) const {
     return const_cast<IniFile*>(this)->find(name);
+}
+
+IniFile::Section& IniFile::section(QStringView name) {
+    if (Section* s = find(name))
+        return *s;
+    m_sections.push_back({name.toString(), {}, {}});
+    m_sectionIndex.emplace(m_sections.back().name, m_sections.size() - 1);
+    return m_sections.back();
+}
+
+void IniFile::reindex() {
+    m_sectionIndex.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.emplace(m_sections[i].name, i);
 }
 
 QStringList IniFile::sections() const {
@@ -195,10 +249,19 @@ QStringList IniFile::keys(const QString& section) const {
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
     if (const Section* s = find(section))
-        for (const Entry& e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+        if (const Entry* e = s->find(key))
+            return e->value;
     return fallback;
+}
+
+std::vector<std::pair<QString, QString>> IniFile::entries(const QString& section) const {
+    std::vector<std::pair<QString, QString>> list;
+    if (const Section* s = find(section)) {
+        list.reserve(s->entries.size());
+        for (const Entry& e : s->entries)
+            list.emplace_back(e.key, e.value);
+    }
+    return list;
 }
 
 int IniFile::intValue(const QString& section, const QString& key) const {
@@ -208,29 +271,23 @@ int IniFile::intValue(const QString& section, const QString& key) const {
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
-    Section* s = find(section);
-    if (!s) {
-        m_sections.push_back({section, {}});
-        s = &m_sections.back();
-    }
     // Values are one line each: line breaks would split them into keys of their own.
     QString clean = value;
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
-    for (Entry& e : s->entries)
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            return;
-        }
-    s->entries.push_back({key, clean});
+    this->section(section).entry(key).value = clean;
 }
 
 void IniFile::removeSection(const QString& section) {
+    const qsizetype before = qsizetype(m_sections.size());
     std::erase_if(m_sections,
                   [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    if (qsizetype(m_sections.size()) != before)
+        reindex();
 }
 
 void IniFile::clear() {
     m_sections.clear();
+    m_sectionIndex.clear();
 }
 
 } // namespace qm::core

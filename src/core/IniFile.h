@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qm::core {
@@ -42,6 +44,8 @@ public:
     bool hasSection(const QString& section) const;
     QStringList keys(const QString& section) const;
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
+    // A section's keys and values, in order (empty when there is no such section).
+    std::vector<std::pair<QString, QString>> entries(const QString& section) const;
     // The value read as an integer (0 when missing or not a number).
     int intValue(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
@@ -57,12 +61,32 @@ private:
         QString key;
         QString value;
     };
+    // Names compared without regard to letter case, found without building folded copies.
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(QStringView name) const noexcept;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept;
+    };
+    using NameIndex = std::unordered_map<QString, size_t, FoldedHash, FoldedEqual>;
+    // Sections are found through an index, and so are the keys of a large section (a small one is read
+    // through), so that reading or writing a file of many thousands of sections takes time in
+    // proportion to its size.
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        NameIndex keyIndex; // filled once the section has many keys
+        const Entry* find(QStringView key) const;
+        // The entry of a key, added at the end when the section does not have it yet.
+        Entry& entry(QStringView key);
     };
-    Section* find(const QString& name);
-    const Section* find(const QString& name) const;
+    Section* find(QStringView name);
+    const Section* find(QStringView name) const;
+    // The section of a name, added at the end when the file does not have it yet.
+    Section& section(QStringView name);
+    void reindex();
     bool copyAside();
 
     QString m_path;
@@ -71,6 +95,7 @@ private:
     QString m_error;
     bool m_private = false;
     std::vector<Section> m_sections;
+    NameIndex m_sectionIndex;
 };
 
 } // namespace qm::core

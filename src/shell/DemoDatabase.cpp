@@ -1,7 +1,7 @@
 #include "shell/DemoDatabase.h"
 
+#include "core/RegisteredDatabases.h"
 #include "fb/Error.h"
-#include "shell/RegisteredDatabases.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,11 +82,11 @@ QString ensureDemoDatabase(const QString& homeDir, const QString& databasesPath)
         QFile::remove(path);
         return e.message();
     }
-    const TItemKind r =
-        RegisteredDatabases::makeRecord(ConnectionName, path, {}, QStringLiteral("SYSDBA"),
-                                        QStringLiteral("masterkey"), {}, QStringLiteral("Firebird_2_5"));
+    const TItemKind r = core::RegisteredDatabases::makeRecord(
+        ConnectionName, path, {}, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), {},
+        QStringLiteral("Firebird_2_5"));
     QString error;
-    RegisteredDatabases::save(databasesPath, {r}, &error);
+    core::RegisteredDatabases::save(databasesPath, {r}, &error);
     return error;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ObjectKinds.h"
+#include "core/RegisteredDatabases.h"
 #include "core/TItemKind.h"
 #include "shell/StartupSettings.h"
 
@@ -164,6 +165,7 @@ private:
 
     StartupSettings m_settings;
     WindowHost* m_host = nullptr;
+    core::RegisteredDatabasesFile m_registrations; // merges with what other instances write
     QMdiArea* m_mdi = nullptr;
     QDockWidget* m_explorerPanel = nullptr;
     QLineEdit* m_filter = nullptr;

@@ -4,9 +4,9 @@
 
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Error.h"
 #include "shell/ExplorerCategories.h"
-#include "shell/RegisteredDatabases.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
 
@@ -63,7 +63,8 @@ bool TfrmPrincipal::isConnectionNameTaken(const QString& connectionName) const {
 }
 
 void TfrmPrincipal::LoadRegisteredDatabases() {
-    RegisteredDatabases::LoadResult loaded = RegisteredDatabases::load(core::home::databasesPath());
+    m_registrations = core::RegisteredDatabasesFile(core::home::databasesPath());
+    core::RegisteredDatabases::LoadResult loaded = m_registrations.load();
     for (const TItemKind& r : loaded.databases)
         AddDatabaseNode(r);
     if (!loaded.backupPath.isEmpty())
@@ -85,8 +86,10 @@ bool TfrmPrincipal::SaveRegisteredDatabases() {
             r.ConnectionName = n->text(0);
             list.push_back(std::move(r));
         }
+    if (m_registrations.path() != core::home::databasesPath())
+        m_registrations = core::RegisteredDatabasesFile(core::home::databasesPath());
     QString error;
-    if (!RegisteredDatabases::save(core::home::databasesPath(), list, &error)) {
+    if (!m_registrations.save(list, &error)) {
         widgets::Ask::error(this, error);
         return false;
     }

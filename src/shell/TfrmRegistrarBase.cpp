@@ -1,9 +1,9 @@
 #include "shell/TfrmRegistrarBase.h"
 
 #include "core/Language.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Error.h"
 #include "shell/ExplorerCategories.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
@@ -103,7 +103,7 @@ TfrmRegistrarBase::TfrmRegistrarBase(TfrmPrincipal* main, const QString& databas
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtDLL = lineEdit(group, "edtDLL");
     edtDLL->setReadOnly(true);
-    edtDLL->setText(RegisteredDatabases::defaultLibrary());
+    edtDLL->setText(core::RegisteredDatabases::defaultLibrary());
     spFirebird = new QComboBox(group);
     spFirebird->setObjectName(QStringLiteral("spFirebird"));
     spFirebird->addItems({QStringLiteral("Firebird_1_5"), QStringLiteral("Firebird_2_0"),
@@ -265,8 +265,9 @@ void TfrmRegistrarBase::btnRegConnectionClick() {
     if (!test)
         return;
     test->detach();
-    TItemKind r = RegisteredDatabases::makeRecord(name, edtDBName->text(), edtServer->text(), edtUser->text(),
-                                                  edtPass->text(), edtDLL->text(), spFirebird->currentText());
+    TItemKind r =
+        core::RegisteredDatabases::makeRecord(name, edtDBName->text(), edtServer->text(), edtUser->text(),
+                                              edtPass->text(), edtDLL->text(), spFirebird->currentText());
     m_main->AddDatabaseNode(r);
     m_main->SaveRegisteredDatabases();
     accept();

@@ -2,28 +2,11 @@
 
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "sqltools/ObjectNames.h"
 
 #include <QRegularExpression>
 
 namespace qm::sqltools {
-
-QStringList readObjectNames(const fb::Attachment& attachment) {
-    fb::Transaction transaction(attachment, {fb::Isolation::ReadCommitted, true, 0, true});
-    fb::Statement statement(transaction);
-    statement.prepare(
-        QStringLiteral("SELECT\n*\nFROM\n(\n"
-                       "SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n\nUNION ALL\n\n"
-                       "SELECT RDB$PROCEDURE_NAME AS TABLENAME FROM RDB$PROCEDURES\n\nUNION ALL\n\n"
-                       "SELECT RDB$TRIGGER_NAME AS TABLENAME FROM RDB$TRIGGERS\n"
-                       "WHERE RDB$SYSTEM_FLAG = 0\n\nUNION ALL\n\n"
-                       "SELECT RDB$GENERATOR_NAME AS TABLENAME FROM RDB$GENERATORS\n"
-                       "WHERE RDB$SYSTEM_FLAG = 0\n)\nORDER BY TABLENAME"));
-    statement.execute();
-    QStringList names;
-    while (statement.fetch())
-        names << statement.value(0).toString().trimmed();
-    return names;
-}
 
 ScriptExecutor::ScriptExecutor() {
     m_engine.DBCConnection = &m_connection;
@@ -59,14 +42,16 @@ bool ScriptExecutor::run(const QString& script, const std::function<void(const S
         ScriptError error;
         error.message = text.trimmed();
         if (loading) {
-            // The loader's messages say where: "... Line:N Pos:P: ...".
-            static const QRegularExpression line(QStringLiteral("Line:(\\d+) Pos:"));
+            // The loader's messages say where: "[Script: NAME ]Line:N Pos:P: ..."; a line of a file the
+            // script reads with INPUT is no line of this script.
+            static const QRegularExpression line(QStringLiteral("^(?:Script: (.*) )?Line:(\\d+) Pos:"));
             const auto match = line.match(text);
-            if (match.hasMatch())
-                error.line = match.captured(1).toInt();
+            if (match.hasMatch() && match.captured(1) == m_engine.ScriptFileName)
+                error.line = match.captured(2).toInt();
         } else if (m_engine.CurrentStatement() >= 0) {
             const comparer::TStatement& st = m_engine.Statement(m_engine.CurrentStatement());
-            error.line = st.firstLine + 1;
+            if (st.sourceName.isEmpty())
+                error.line = st.firstLine + 1;
             error.script = st.text();
         }
         m_errors.push_back(error);

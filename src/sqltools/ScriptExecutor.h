@@ -49,7 +49,4 @@ private:
     std::vector<ScriptError> m_errors;
 };
 
-// The object-name list the SQL tools highlight: read over an attachment in a read-only transaction.
-QStringList readObjectNames(const fb::Attachment& attachment);
-
 } // namespace qm::sqltools

@@ -1,6 +1,7 @@
 #include "sqltools/SqlEditorSession.h"
 
 #include "fb/Error.h"
+#include "sqltools/ObjectNames.h"
 
 #include <QMutexLocker>
 #include <QPointer>
@@ -156,21 +157,7 @@ bool SqlEditorSession::rollback() {
 }
 
 QStringList SqlEditorSession::readObjectNames() {
-    fb::Transaction tr(m_attachment, {fb::Isolation::ReadCommitted, true, 0, true});
-    fb::Statement q(tr);
-    q.prepare(QStringLiteral("SELECT\n*\nFROM\n(\n"
-                             "SELECT RDB$RELATION_NAME AS TABLENAME FROM RDB$RELATIONS\n\nUNION ALL\n\n"
-                             "SELECT RDB$PROCEDURE_NAME AS TABLENAME FROM RDB$PROCEDURES\n\nUNION ALL\n\n"
-                             "SELECT RDB$TRIGGER_NAME AS TABLENAME FROM RDB$TRIGGERS\n"
-                             "WHERE RDB$SYSTEM_FLAG = 0\n\nUNION ALL\n\n"
-                             "SELECT RDB$GENERATOR_NAME AS TABLENAME FROM RDB$GENERATORS\n"
-                             "WHERE RDB$SYSTEM_FLAG = 0\n)\nORDER BY TABLENAME"));
-    q.execute();
-    QStringList names;
-    while (q.fetch())
-        names << q.value(0).toString().trimmed();
-    tr.commit();
-    return names;
+    return sqltools::readObjectNames(m_attachment);
 }
 
 QStringList SqlEditorSession::tableColumns(const QString& table) {

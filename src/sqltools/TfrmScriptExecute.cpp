@@ -1,5 +1,7 @@
 #include "sqltools/TfrmScriptExecute.h"
 
+#include "comparer/ScriptText.h"
+#include "core/BackgroundRunner.h"
 #include "core/Language.h"
 #include "fb/Error.h"
 #include "widgets/Ask.h"
@@ -65,7 +67,8 @@ QAction* TfrmScriptExecute::command(const QString& name, const QString& text, co
     return action;
 }
 
-TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
+TfrmScriptExecute::TfrmScriptExecute(QWidget* parent)
+    : QWidget(parent), m_runner(new core::BackgroundRunner(this)) {
     setObjectName(QStringLiteral("frmScriptExecute"));
     setWindowTitle(Caption);
 
@@ -176,11 +179,7 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter);
 
     connect(SpTBXItem1, &QAction::triggered, this, &TfrmScriptExecute::SpTBXItem1Click);
-    connect(SpTBXItemStop, &QAction::triggered, this, [this] { m_executor.engine().Cancel(); });
-    m_executor.engine().OnProgressUpdate = [this](int position, int maximum) {
-        pbProgress->setRange(0, std::max(maximum, 1));
-        pbProgress->setValue(position);
-    };
+    connect(SpTBXItemStop, &QAction::triggered, m_runner, &core::BackgroundRunner::cancel);
     for (QAction* a : {mnuOpen, mnuOpenpp})
         connect(a, &QAction::triggered, this, &TfrmScriptExecute::mnuOpenClick);
     for (QAction* a : {mnuSave, mnuSavepp})
@@ -210,6 +209,8 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent) : QWidget(parent) {
 }
 
 TfrmScriptExecute::~TfrmScriptExecute() {
+    // A run uses the engine and the connection: it ends before they go.
+    m_runner->stop();
     try {
         m_executor.disconnect();
     } catch (const fb::Error&) {
@@ -238,9 +239,9 @@ void TfrmScriptExecute::showEvent(QShowEvent* event) {
 void TfrmScriptExecute::closeEvent(QCloseEvent* event) {
     // The run still uses the window and its connection: it stops before its next statement and the
     // window closes once it has.
-    if (m_running) {
+    if (isRunning()) {
         m_closeAfterRun = true;
-        m_executor.engine().Cancel();
+        m_runner->cancel();
         event->ignore();
     } else {
         QWidget::closeEvent(event);
@@ -280,8 +281,7 @@ void TfrmScriptExecute::updateCommands() {
 }
 
 void TfrmScriptExecute::SpTBXItem1Click() {
-    // Window events are let through between statements: a second F9 must not start a run inside the run.
-    if (m_running || synSQL->text().isEmpty())
+    if (isRunning() || synSQL->text().isEmpty())
         return;
     jvScript->removeRows(0, jvScript->rowCount());
     QString script;
@@ -296,13 +296,30 @@ void TfrmScriptExecute::SpTBXItem1Click() {
     }
     m_errorFlag = false;
     setWindowTitle(m_caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
-    m_running = true;
     SpTBXItem1->setEnabled(false);
     SpTBXItemStop->setEnabled(true);
     pbProgress->setValue(0);
     pbProgress->show();
-    m_executor.run(script, [this](const ScriptError& error) { sqlExecScriptErrorMessage(error); });
-    m_running = false;
+    // The engine works on the runner's thread; what it reports reaches the window through the runner.
+    m_runner->start(
+        [this, script](core::JobContext& job) {
+            comparer::TIBSQLExec& engine = m_executor.engine();
+            job.setCancelHandler([&engine] { engine.Cancel(); });
+            engine.OnProgressUpdate = [&job, this](int position, int maximum) {
+                job.post([this, position, maximum] {
+                    pbProgress->setRange(0, std::max(maximum, 1));
+                    pbProgress->setValue(position);
+                });
+            };
+            m_executor.run(script, [&job, this](const ScriptError& error) {
+                job.post([this, error] { sqlExecScriptErrorMessage(error); });
+            });
+            engine.OnProgressUpdate = nullptr;
+        },
+        [this](const core::JobResult&) { finishRun(); });
+}
+
+void TfrmScriptExecute::finishRun() {
     SpTBXItem1->setEnabled(true);
     SpTBXItemStop->setEnabled(false);
     pbProgress->hide();
@@ -318,6 +335,10 @@ void TfrmScriptExecute::SpTBXItem1Click() {
         else
             close();
     }
+}
+
+bool TfrmScriptExecute::isRunning() const {
+    return m_runner->isRunning();
 }
 
 void TfrmScriptExecute::sqlExecScriptErrorMessage(const ScriptError& error) {
@@ -352,18 +373,39 @@ void TfrmScriptExecute::mnuOpenClick() {
         showMessage(this, file.errorString(), true);
         return;
     }
-    synSQL->setText(QString::fromUtf8(file.readAll()));
+    // UTF-8, else the set its SET NAMES names; what cannot be read is not guessed at.
+    const QByteArray bytes = file.readAll();
+    QString text;
+    QString charset;
+    comparer::ScriptDecodeError error;
+    if (!comparer::readScriptText(bytes, {}, {}, text, charset, error)) {
+        showMessage(this, name + QStringLiteral(": ") + error.text(), true);
+        return;
+    }
+    synSQL->setText(text);
+    m_fileCharset = charset;
+    // Files the script names (INPUT, SET BLOBFILE) are found beside it.
+    m_executor.engine().ScriptFileName = name;
 }
 
 void TfrmScriptExecute::mnuSaveClick() {
     const QString name = chooseFile(this, true);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(synSQL->text().toUtf8()) < 0 ||
-        !file.flush()) {
-        showMessage(this, file.errorString(), true);
+    // Written in the character set it was read in.
+    const QString text = synSQL->text();
+    QByteArray bytes;
+    comparer::ScriptDecodeError error;
+    if (!comparer::encodeScript(text, m_fileCharset, bytes, error)) {
+        showMessage(this, error.text(), true);
+        return;
     }
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) < 0 || !file.flush()) {
+        showMessage(this, file.errorString(), true);
+        return;
+    }
+    m_executor.engine().ScriptFileName = name;
 }
 
 // The search, replace and go-to commands ask with plain input dialogs.

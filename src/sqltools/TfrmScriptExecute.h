@@ -17,6 +17,9 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 
+namespace qm::core {
+class BackgroundRunner;
+}
 namespace qm::widgets {
 class SqlTextEdit;
 }
@@ -44,7 +47,8 @@ public:
 
     ScriptExecutor& executor() { return m_executor; }
     bool errorFlag() const { return m_errorFlag; }
-    bool isRunning() const { return m_running; }
+    // A run works on a thread of its own; the window stays usable (stop, close) meanwhile.
+    bool isRunning() const;
 
     widgets::SqlTextEdit* synSQL;
     QToolBar* SpTBXToolbar1;
@@ -90,18 +94,20 @@ private:
     void FormShow();
     void connectTo(const core::ConnectionValues& connection);
     void sqlExecScriptErrorMessage(const ScriptError& error);
+    void finishRun();
     void updateCommands();
     void cxGrid1DblClick();
     QAction* command(const QString& name, const QString& text, const QKeySequence& shortcut);
 
+    core::BackgroundRunner* m_runner;
     ScriptExecutor m_executor;
     std::optional<core::ConnectionValues> m_handed;
     bool m_errorFlag = false;
     bool m_shown = false;
-    bool m_running = false;
     QString m_caption; // the window's caption in the current language
     bool m_closeAfterRun = false;
     int m_runLineOffset = 0; // line of the selection's start, for the error rows
+    QString m_fileCharset;   // the set the opened file was read in, and is saved in (empty: UTF-8)
 };
 
 } // namespace qm::sqltools

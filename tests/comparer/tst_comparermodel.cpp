@@ -119,7 +119,7 @@ private slots:
     void lineCommentAtEnd() {
         QFETCH(QString, text);
         QFETCH(bool, inside);
-        QCOMPARE(endsInLineComment(text), inside);
+        QCOMPARE(endsInsideLineComment(text), inside);
         QCOMPARE(closeLineComment(text), inside ? text + QStringLiteral("\r\n") : text);
     }
 

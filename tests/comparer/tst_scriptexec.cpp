@@ -264,6 +264,230 @@ private slots:
                                              "BlobFileName not specified for Params fill."}));
     }
 
+    // The commands of isql scripts: rows of queries are counted, display settings are ignored, SET
+    // PLANONLY prepares without executing, SET BAIL ON stops at an error from there on, EXIT ends.
+    void isqlCommands() {
+        TestDb db;
+        db.exec({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)",
+                 "CREATE PROCEDURE TWO RETURNS (R INT) AS BEGIN R = 2; END"});
+        Runner run(db.path());
+        QVERIFY2(run.engine.LoadScriptFromText(QStringLiteral(
+                     "SET LIST ON;\nSET ECHO ON;\nSET STATS;\nSET HEADING OFF;\nSET COUNT ON;\nSET PLAN ON;\n"
+                     "SET WARNINGS ON;\nSET BLOB ALL;\nSET TIME ON;\nSET WIDTH ID 5;\nSET ROWCOUNT 10;\n"
+                     "SHOW TABLES;\nOUTPUT /dev/null;\nOUTPUT;\n"
+                     "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2) RETURNING ID;\n"
+                     "SELECT ID FROM T;\nEXECUTE BLOCK RETURNS (X INT) AS BEGIN X = 1; SUSPEND; X = 2; "
+                     "SUSPEND; END;\n"
+                     "EXECUTE PROCEDURE TWO;\n"
+                     "SET PLANONLY ON;\nINSERT INTO T VALUES (3);\nCREATE TABLE NOT_MADE (A INT);\n"
+                     "SET PLANONLY OFF;\n"
+                     "INSERT INTO T VALUES (1);\nSET BAIL ON;\nINSERT INTO T VALUES (4);\n"
+                     "INSERT INTO T VALUES (4);\nINSERT INTO T VALUES (5);")),
+                 qPrintable(run.errors.join('\n')));
+        run.connect();
+        QVERIFY(!run.engine.Execute());
+        QCOMPARE(run.errors.size(), 2); // the duplicates of 1 and of 4
+        QVERIFY(run.log.contains(QStringLiteral("< Ignored >: SET LIST ON")));
+        QVERIFY(run.log.contains(QStringLiteral("< Ignored >: SHOW TABLES")));
+        QCOMPARE(run.log.filter(QStringLiteral("< Ignored >")).size(), 14);
+        const QStringList counts = run.log.filter(QStringLiteral("< Rows fetched"));
+        QCOMPARE(counts, (QStringList{"< Rows fetched: 1 >", "< Rows fetched: 2 >", "< Rows fetched: 2 >",
+                                      "< Rows fetched: 1 >"}));
+        QCOMPARE(run.log.filter(QStringLiteral("< Prepare SQL (PLANONLY) >")).size(), 2);
+        QCOMPARE(run.log.mid(run.log.size() - 2),
+                 (QStringList{"< Break on Error! >", "< Script executed: 2 errors... >"}));
+        run.connection.Disconnect();
+        db.detach();
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT ID FROM T ORDER BY ID")),
+                 (QStringList{"1", "2", "4"}));
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                     "WHERE RDB$RELATION_NAME = 'NOT_MADE'")),
+                 QStringList{"0"});
+    }
+
+    // What the loader could not read is named by its lines where the run passes it and counted in the
+    // summary; the run's result says so. With SET BAIL ON before it, the run stops there.
+    void parseErrorsInTheSummary_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("unterminated string")
+            << "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES ('2);\nINSERT INTO T VALUES (3);\n"
+            << QStringList{"1"}
+            << QStringList{"< Not executed: lines 2 to 3: Missing: ' >", "< Script executed: 1 errors... >"};
+        QTest::newRow("unterminated comment")
+            << "INSERT INTO T VALUES (1); /* open\nINSERT INTO T VALUES (2);" << QStringList{"1"}
+            << QStringList{"< Not executed: lines 1 to 2: Missing: */ >", "< Script executed: 1 errors... >"};
+        QTest::newRow("rollback in the middle")
+            << "INSERT INTO T VALUES (1);\nROLLBACK;\nINSERT INTO T VALUES (3);" << QStringList{"1", "3"}
+            << QStringList{"< Script executed: 1 errors... >"};
+        QTest::newRow("bail stops at a parse error")
+            << "SET BAIL ON;\nINSERT INTO T VALUES (1);\nFROB;\nINSERT INTO T VALUES (3);" << QStringList{"1"}
+            << QStringList{"< Not executed: line 3: Unknown statement: FROB >", "< Break on Error! >",
+                           "< Script executed: 1 errors... >"};
+    }
+    void parseErrorsInTheSummary() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, tail);
+        TestDb db;
+        db.exec({"CREATE TABLE T (ID INTEGER)"});
+        Runner run(db.path());
+        QVERIFY(!run.engine.LoadScriptFromText(script));
+        run.connect();
+        QVERIFY(!run.engine.Execute());
+        QCOMPARE(run.log.mid(run.log.size() - tail.size()), tail);
+        QVERIFY(
+            run.log.contains(QStringLiteral("< Not executed: line 2: ROLLBACK is not supported in a script "
+                                            "run statement by statement: each statement is committed on "
+                                            "its own >")) == script.contains(QLatin1String("ROLLBACK")));
+        run.connection.Disconnect();
+        db.detach();
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT ID FROM T ORDER BY ID")), rows);
+    }
+
+    // INPUT runs a file, found beside the script that names it, in place.
+    void inputRunsAFile() {
+        TestDb db;
+        db.exec({"CREATE TABLE T (ID INTEGER)"});
+        const auto dir = qm::test::makeTempDir();
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("sub")));
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write(QStringLiteral("main.sql"),
+              "INSERT INTO T VALUES (1);\nINPUT 'sub/one.sql';\nEXECUTE PROCEDURE P;\n"
+              "INSERT INTO T VALUES (5);");
+        write(QStringLiteral("sub/one.sql"),
+              "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN INSERT INTO T VALUES (4); END^\n"
+              "SET TERM ; ^\nINSERT INTO T VALUES (2);\nINPUT two.sql;");
+        // In its own character set: the Latin-1 byte of "é".
+        write(QStringLiteral("sub/two.sql"), "SET NAMES ISO8859_1;\nINSERT INTO T VALUES (3); -- caf\xE9\n");
+        Runner run(db.path());
+        QVERIFY2(run.engine.LoadScriptFromFile(dir->filePath(QStringLiteral("main.sql"))),
+                 qPrintable(run.errors.join('\n')));
+        run.connect();
+        QVERIFY2(run.engine.Execute(), qPrintable(run.errors.join('\n')));
+        run.connection.Disconnect();
+        db.detach();
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT ID FROM T ORDER BY ID")),
+                 (QStringList{"1", "2", "3", "4", "5"}));
+    }
+
+    // A script that is not UTF-8 is read in the set its SET NAMES names, one given in ScriptCharset in
+    // that set always, and the text arrives intact; without either, invalid UTF-8 is an error naming
+    // the line, and nothing runs.
+    void scriptCharsets_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("error");
+        const QByteArray insert = "INSERT INTO T VALUES ('caf\xE9 \x80');\n";
+        QTest::newRow("SET NAMES") << "SET NAMES WIN1252;\n" + insert << QString() << QStringList{"café €"}
+                                   << QString();
+        QTest::newRow("given set") << insert << QStringLiteral("WIN1252") << QStringList{"café €"}
+                                   << QString();
+        QTest::newRow("utf-8") << QByteArray("INSERT INTO T VALUES ('caf\xC3\xA9');") << QString()
+                               << QStringList{"café"} << QString();
+        QTest::newRow("not utf-8") << "INSERT INTO T VALUES ('a');\n" + insert << QString() << QStringList{}
+                                   << "Script: s.sql Line:2 Pos:27: the script is not valid UTF-8";
+        QTest::newRow("not in the named set")
+            << QByteArray("SET NAMES WIN1252;\nINSERT INTO T VALUES ('\x81');") << QString() << QStringList{}
+            << "Script: s.sql Line:2 Pos:24: the script is not valid WIN1252 text";
+        QTest::newRow("unknown set") << QByteArray("SET NAMES FOO;\nINSERT INTO T VALUES ('\xE9');")
+                                     << QString() << QStringList{}
+                                     << "Script: s.sql: unknown character set FOO";
+        // A UTF-8 script is read as UTF-8 whatever connection set it names.
+        QTest::newRow("utf-8 naming another set")
+            << QByteArray("SET NAMES WIN1252;\nINSERT INTO T VALUES ('caf\xC3\xA9');") << QString()
+            << QStringList{"café"} << QString();
+        QTest::newRow("given set wins") << QByteArray("INSERT INTO T VALUES ('caf\xC3\xA9');")
+                                        << QStringLiteral("WIN1252") << QStringList{"cafÃ©"} << QString();
+    }
+    void scriptCharsets() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, charset);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, error);
+        TestDb db;
+        db.exec({"CREATE TABLE T (S VARCHAR(20) CHARACTER SET UTF8)"});
+        Runner run(db.path());
+        run.engine.ScriptCharset = charset;
+        run.engine.ScriptFileName = QStringLiteral("s.sql");
+        QCOMPARE(run.engine.LoadScriptFromBytes(script), error.isEmpty());
+        run.connect();
+        QCOMPARE(run.engine.Execute(), error.isEmpty());
+        if (!error.isEmpty()) {
+            QCOMPARE(run.errors.size(), 1);
+            QVERIFY2(run.errors[0].startsWith(error), qPrintable(run.errors[0]));
+            QCOMPARE(run.log.last(), QStringLiteral("< Script executed: 1 errors... >"));
+        }
+        run.connection.Disconnect();
+        db.detach();
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT S FROM T")), rows);
+    }
+
+    // The text sent to the server keeps every character up to the terminator: a stored source holds what
+    // isql-fb stores for the same script.
+    void storedSourceMatchesIsql() {
+        const QString script = QStringLiteral("CREATE TABLE T (A INTEGER DEFAULT 0 -- zero\n, B INTEGER);\n"
+                                              "CREATE VIEW V1 AS SELECT 1 AS X FROM RDB$DATABASE -- note\n;\n"
+                                              "CREATE VIEW V2 AS SELECT A FROM T /* b */  \n  ;\n"
+                                              "SET TERM ^ ;\nCREATE PROCEDURE P (I INT = 1 -- one\n) AS "
+                                              "BEGIN END -- end of p\n^\nSET TERM ; ^\n");
+        const auto dir = qm::test::makeTempDir();
+        QFile file(dir->filePath(QStringLiteral("s.sql")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        TestDb ours(QStringLiteral("ours.fdb"));
+        TestDb theirs(QStringLiteral("theirs.fdb"));
+        theirs.detach();
+        const QString output = isql({"-q", "-user", "SYSDBA", "-bail", "-i", file.fileName(), theirs.path()});
+        QVERIFY2(!output.contains(QLatin1String("Statement failed")), qPrintable(output));
+        Runner run(ours.path());
+        QVERIFY(run.engine.LoadScriptFromFile(file.fileName()));
+        ours.detach();
+        run.connect();
+        QVERIFY2(run.engine.Execute(), qPrintable(run.errors.join('\n')));
+        run.connection.Disconnect();
+        const QString sources = QStringLiteral(
+            "SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$VIEW_SOURCE IS NOT NULL "
+            "UNION ALL SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P' "
+            "UNION ALL SELECT RDB$DEFAULT_SOURCE FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = "
+            "'P' "
+            "UNION ALL SELECT RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T'");
+        const QStringList mine = queryRows(ours.path(), sources);
+        QVERIFY(mine.join('|').contains(QLatin1String("-- note")));
+        QCOMPARE(mine, queryRows(theirs.path(), sources));
+    }
+
+    // A stop asked between statements ends the run before the next one, which is named; the statements
+    // before it stay committed.
+    void stopBetweenStatements() {
+        TestDb db;
+        db.exec({"CREATE TABLE T (ID INTEGER)"});
+        Runner run(db.path());
+        QVERIFY(run.engine.LoadScriptFromText(QStringLiteral(
+            "INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\n\nINSERT INTO T VALUES (3);")));
+        int executed = 0;
+        run.engine.OnAfterStatementExecute = [&](int) { ++executed; };
+        run.engine.StopRequested = [&] { return executed == 2; };
+        run.connect();
+        QVERIFY(!run.engine.Execute());
+        QCOMPARE(run.engine.InterruptedAtLine(), 4);
+        QCOMPARE(run.errors,
+                 QStringList{"Script interrupted at line 4: the statements from there on were not "
+                             "executed."});
+        QCOMPARE(run.log.last(), QStringLiteral("< Script interrupted at line 4 >"));
+        run.connection.Disconnect();
+        db.detach();
+        QCOMPARE(queryRows(db.path(), QStringLiteral("SELECT ID FROM T ORDER BY ID")),
+                 (QStringList{"1", "2"}));
+    }
+
     // The fixture runs without an error and builds the same objects and data as isql-fb running it.
     void fixtureMatchesIsql() {
         const QString fixture = QStringLiteral(QM_SOURCE_DIR "/tests/fixtures/script/schema.sql");

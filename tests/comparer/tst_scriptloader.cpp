@@ -1,6 +1,7 @@
 #include "comparer/TFBScriptParser.h"
 #include "comparer/TIBSQLExec.h"
 
+#include <QHash>
 #include <QTest>
 
 using namespace qm::comparer;
@@ -122,6 +123,34 @@ private slots:
         QTest::newRow("non-ascii outside quotes")
             << "CREATE TABLE CAFÉ (A INT);\nDELETE FROM T;" << QStringList{"6/0/14/T@1"}
             << QStringList{"1:17:Invalid char in source text: \"É\"."};
+        QTest::newRow("isql commands")
+            << "SET LIST ON;\nSET ECHO OFF;\nSHOW TABLES;\nOUTPUT /tmp/sa\u00edda.txt;\nSET TRANSACTION READ "
+               "COMMITTED;\n"
+               "SET WIDTH NAME 20;\nSET BAIL ON;\nSET PLANONLY;\nSELECT 1 FROM RDB$DATABASE;\n"
+               "WITH X AS (SELECT 1 A FROM RDB$DATABASE) SELECT A FROM X;\n"
+               "EXECUTE BLOCK RETURNS (X INT) AS BEGIN X = 1; SUSPEND; END;\n"
+               "INSERT INTO T (A) SELECT B AS C FROM U RETURNING A;\nEXECUTE PROCEDURE P;\n"
+               "EXECUTE BLOCK AS BEGIN END;\nSET BAIL OFF;\nEXIT;\nDROP TABLE T;"
+            << QStringList{"19/0/0/@0",   "19/0/0/@1", "19/0/0/@2",     "19/0/0/@3",
+                           "19/0/0/@4",   "19/0/0/@5", "20/0/0/ON@6",   "21/0/0/@7",
+                           "18/0/0/@8",   "18/0/0/@9", "18/0/0/@10",    "18/0/12/T@11",
+                           "18/2/0/P@12", "6/0/0/@13", "20/0/0/OFF@14", "22/0/0/@15"}
+            << QStringList{};
+        QTest::newRow("transaction control is refused")
+            << "ROLLBACK;\nSAVEPOINT S1;\nRELEASE SAVEPOINT S1;\nROLLBACK WORK;\nCOMMIT WORK RETAIN;\n"
+               "DELETE FROM T;\nSET BAIL SOMETIMES;\nQUIT;\nDELETE FROM U;"
+            << QStringList{"6/0/14/T@5"}
+            << QStringList{"1:1:ROLLBACK is not supported in a script run statement by statement: each "
+                           "statement is committed on its own",
+                           "2:1:SAVEPOINT is not supported in a script run statement by statement: each "
+                           "statement is committed on its own",
+                           "3:1:RELEASE is not supported in a script run statement by statement: each "
+                           "statement is committed on its own",
+                           "4:1:ROLLBACK is not supported in a script run statement by statement: each "
+                           "statement is committed on its own",
+                           "7:10:Missing: ON/OFF",
+                           "8:1:QUIT is not supported in a script run statement by statement: each statement "
+                           "is committed on its own"};
         QTest::newRow("crlf lines") << "DELETE FROM A;\r\nDELETE FROM B;\r\rDELETE FROM C;"
                                     << QStringList{"6/0/14/A@0", "6/0/14/B@1", "6/0/14/C@3"} << QStringList{};
     }
@@ -133,6 +162,118 @@ private slots:
         parser.parse(script);
         QCOMPARE(describe(parser), statements);
         QCOMPARE(this->errors(parser), errors);
+    }
+
+    // The text of a statement runs up to its terminator, a comment before it included (the server keeps
+    // it in a stored source); rendered, such a text gets its terminator on a line of its own.
+    void textKeepsTrailingComments() {
+        TIBSQLExec engine;
+        QVERIFY(engine.LoadScriptFromText(
+            QStringLiteral("CREATE VIEW V1 AS SELECT 1 AS X FROM RDB$DATABASE -- note; still the note\n;\n"
+                           "CREATE VIEW V2 AS SELECT 1 AS X FROM RDB$DATABASE /* b */  \n  ;\n"
+                           "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END -- p\n^\nSET TERM ; ^\n"
+                           "INSERT INTO T VALUES ('--') -- the end")));
+        QCOMPARE(engine.Count(), 4);
+        QCOMPARE(engine.Statement(0).text(),
+                 QStringLiteral("CREATE VIEW V1 AS SELECT 1 AS X FROM RDB$DATABASE -- note; still the note"));
+        QCOMPARE(engine.Statement(1).text(),
+                 QStringLiteral("CREATE VIEW V2 AS SELECT 1 AS X FROM RDB$DATABASE /* b */"));
+        QCOMPARE(engine.Statement(2).text(), QStringLiteral("CREATE PROCEDURE P AS BEGIN END -- p"));
+        QCOMPARE(engine.Statement(3).text(), QStringLiteral("INSERT INTO T VALUES ('--') -- the end"));
+        QStringList out;
+        engine.Render(out, false);
+        QCOMPARE(out,
+                 (QStringList{"CREATE VIEW V1 AS SELECT 1 AS X FROM RDB$DATABASE -- note; still the note",
+                              ";", "CREATE VIEW V2 AS SELECT 1 AS X FROM RDB$DATABASE /* b */;",
+                              "SET TERM ^ ;", "CREATE PROCEDURE P AS BEGIN END -- p", "^", "SET TERM ; ^",
+                              "INSERT INTO T VALUES ('--') -- the end", ";"}));
+    }
+
+    void endsInsideLineComment_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("plain") << "SELECT 1 FROM T" << false;
+        QTest::newRow("comment at the end") << "DEFAULT 0 -- note" << true;
+        QTest::newRow("comment on an earlier line") << "A -- note\nB" << false;
+        QTest::newRow("dashes in a string") << "VALUES ('a -- b')" << false;
+        QTest::newRow("dashes in a name") << "SELECT \"a--b\" FROM T" << false;
+        QTest::newRow("dashes in a block comment") << "A /* -- */" << false;
+        QTest::newRow("comment after a string") << "VALUES ('x''y') -- z" << true;
+        QTest::newRow("q-string") << "VALUES (q'{ it's -- }')" << false;
+        QTest::newRow("open block comment") << "A /* -- " << false;
+        QTest::newRow("comment after a comment") << "A /* x */ -- y" << true;
+    }
+    void endsInsideLineComment() {
+        QFETCH(QString, text);
+        QFETCH(bool, inside);
+        QCOMPARE(qm::comparer::endsInsideLineComment(text), inside);
+    }
+
+    // The lines a parse error leaves out, and the statement they come before.
+    void leftOutText_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("leftOut"); // "first-last@before"
+        QTest::newRow("unterminated string")
+            << "DELETE FROM T;\nINSERT INTO T VALUES ('abc);\nINSERT INTO T VALUES (2);\n"
+            << QStringList{"2-3@1"};
+        QTest::newRow("unterminated comment")
+            << "DELETE FROM T; /* ;\nDELETE FROM T;" << QStringList{"1-2@1"};
+        QTest::newRow("unknown statements between others")
+            << "DELETE FROM A;\nFOO\n BAR;\nDELETE FROM B;\nROLLBACK;\n"
+            << QStringList{"2-3@1", "5-5@2"};
+        QTest::newRow("unclosed body") << "DELETE FROM A;\nCREATE PROCEDURE P AS BEGIN\n  EXIT;\n"
+                                       << QStringList{"2-3@1"};
+    }
+    void leftOutText() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, leftOut);
+        TFBScriptParser parser;
+        parser.parse(script);
+        QStringList found;
+        for (const ScriptParseError& e : parser.errors())
+            found << QStringLiteral("%1-%2@%3").arg(e.firstLine).arg(e.lastLine).arg(e.beforeStatement);
+        QCOMPARE(found, leftOut);
+    }
+
+    // INPUT reads a file in place: it goes on with the terminator of the script that names it, what it
+    // sets stays set, its errors name it, and a file that names itself again is refused.
+    void inputFiles() {
+        const QHash<QString, QString> files = {
+            {"a.sql", "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END^\nSET TERM ; ^\nINPUT b.sql;\nFROB;\n"},
+            {"b.sql", "DELETE FROM B;\nINPUT 'a.sql';\nINPUT missing.sql;\nSET TERM ! ;\n"},
+            {"main.sql", "DELETE FROM X;"},
+        };
+        TFBScriptParser parser(QStringLiteral("main.sql"));
+        parser.sourcePath = QStringLiteral("main.sql");
+        QStringList asked;
+        parser.OnInput = [&](const QString& name, const QString& including, const QString& charset,
+                             ScriptInput& input, QString& error) {
+            asked << including + QStringLiteral(">") + name + QStringLiteral(":") + charset;
+            if (!files.contains(name)) {
+                error = QStringLiteral("File not found: ") + name;
+                return false;
+            }
+            input.name = name;
+            input.text = files[name];
+            input.charset = QStringLiteral("WIN1252");
+            return true;
+        };
+        parser.sourceCharset = QStringLiteral("UTF8");
+        parser.parse(QStringLiteral("DELETE FROM A;\nINPUT \"a.sql\";\nDELETE FROM C!\nIN main.sql!"));
+        QStringList found;
+        for (const TStatement& st : parser.statements())
+            found << st.objName + QStringLiteral("@") + st.sourceName + QStringLiteral(":") +
+                         QString::number(st.firstLine + 1);
+        QCOMPARE(found, (QStringList{"A@:1", "P@a.sql:2", "B@b.sql:1", "C@:3"}));
+        QCOMPARE(asked, (QStringList{"main.sql>a.sql:UTF8", "a.sql>b.sql:WIN1252", "b.sql>a.sql:WIN1252",
+                                     "b.sql>missing.sql:WIN1252", "main.sql>main.sql:UTF8"}));
+        QCOMPARE(
+            parser.errorTexts(),
+            (QStringList{"Script: b.sql Line:2 Pos:1: INPUT a.sql: the file is already being read",
+                         "Script: b.sql Line:3 Pos:1: INPUT missing.sql: File not found: missing.sql",
+                         "Script: a.sql Line:5 Pos:1: Unknown statement: FROB",
+                         "Script: main.sql Line:4 Pos:1: INPUT main.sql: the file is already being read"}));
+        QCOMPARE(parser.errors()[2].beforeStatement, size_t(3));
     }
 
     void statementTextAndOptions() {
@@ -303,6 +444,8 @@ private slots:
                            "INSERT INTO T VALUES (1) -- one\n;\nDELETE FROM T;");
         TIBSQLExec first;
         QVERIFY(first.LoadScriptFromText(script));
+        QCOMPARE(first.Statement(2).lines.last(),
+                 QStringLiteral("CREATE TRIGGER TR FOR T AS BEGIN END -- done"));
         QStringList rendered;
         first.Render(rendered, true);
         TIBSQLExec second;

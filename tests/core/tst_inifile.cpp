@@ -22,6 +22,35 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("A"), QStringLiteral("multi")), QStringLiteral("x y"));
     }
 
+    // Sections and keys are found through indexes: removing a section, adding one again and looking names
+    // up in any letter case must give what the ordered lists hold.
+    void indexFollowsChanges() {
+        IniFile ini;
+        for (int i = 0; i < 2000; ++i)
+            ini.setValue(QStringLiteral("S%1").arg(i), QStringLiteral("Key"), QString::number(i));
+        ini.removeSection(QStringLiteral("s5"));
+        ini.removeSection(QStringLiteral("missing"));
+        QVERIFY(!ini.hasSection(QStringLiteral("S5")));
+        QCOMPARE(ini.value(QStringLiteral("s6"), QStringLiteral("KEY")), QStringLiteral("6"));
+        QCOMPARE(ini.value(QStringLiteral("S1999"), QStringLiteral("key")), QStringLiteral("1999"));
+        ini.setValue(QStringLiteral("s5"), QStringLiteral("k"), QStringLiteral("again"));
+        QCOMPARE(ini.sections().size(), 2000);
+        QCOMPARE(ini.sections().last(), QStringLiteral("s5"));
+        QCOMPARE(ini.sections().at(5), QStringLiteral("S6"));
+        ini.setValue(QStringLiteral("S6"), QStringLiteral("KEY"), QStringLiteral("x"));
+        QCOMPARE(ini.keys(QStringLiteral("S6")), QStringList{QStringLiteral("Key")});
+
+        // The text written reads back into the same sections, keys and values.
+        IniFile again;
+        again.parse(ini.serialize());
+        QCOMPARE(again.sections(), ini.sections());
+        QCOMPARE(again.value(QStringLiteral("S6"), QStringLiteral("key")), QStringLiteral("x"));
+        again.clear();
+        QVERIFY(!again.hasSection(QStringLiteral("S6")));
+        QCOMPARE(again.value(QStringLiteral("S6"), QStringLiteral("key"), QStringLiteral("none")),
+                 QStringLiteral("none"));
+    }
+
     void states_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("state");

@@ -1,8 +1,8 @@
 #include "core/IniFile.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Attachment.h"
 #include "shell/DemoDatabase.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "widgets/Ask.h"
@@ -28,6 +28,7 @@
 #include <QtTest>
 
 using namespace qm;
+using qm::core::RegisteredDatabases;
 using namespace qm::shell;
 
 namespace {

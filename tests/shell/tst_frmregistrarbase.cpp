@@ -1,6 +1,6 @@
 #include "core/IniFile.h"
 #include "core/ProgramHome.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "shell/TfrmRegistrarBase.h"
 #include "widgets/Ask.h"
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace qm;
+using qm::core::RegisteredDatabases;
 using namespace qm::shell;
 
 class TestFrmRegistrarBase : public QObject {

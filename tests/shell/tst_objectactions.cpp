@@ -1,9 +1,9 @@
 #include "app/ProgramWindows.h"
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "core/WindowCaptions.h"
 #include "ddl/TfrmExecuteScript.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "sqltools/TfrmSQLEditor.h"
@@ -27,6 +27,7 @@
 #include <QtTest>
 
 using namespace qm;
+using qm::core::RegisteredDatabases;
 using namespace qm::shell;
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <atomic>
 
 using namespace qm::sqltools;
 using qm::test::TestDb;
@@ -43,6 +44,12 @@ qm::core::TItemKind recordOf(const TestDb& db) {
     r.DatabaseName = db.path();
     r.UserName = QStringLiteral("SYSDBA");
     return r;
+}
+
+// Runs the window's script (F9) and waits until the run has ended.
+void runScript(TfrmScriptExecute& window) {
+    window.SpTBXItem1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 60000);
 }
 
 QStringList messages(const QStandardItemModel* model) {
@@ -83,7 +90,7 @@ private slots:
     void emptyEditorDoesNothing() {
         TfrmScriptExecute window;
         window.show();
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(window.jvScript->rowCount(), 0);
         QCOMPARE(window.windowTitle(), QStringLiteral("Executor de Script"));
@@ -107,7 +114,7 @@ private slots:
         QVERIFY(window.synSQL->objectNames().contains(QStringLiteral("RDB$DATABASE")));
         window.setScript(QStringLiteral("CREATE TABLE A (X INT);\n\nCREATE TABLE EXISTING (B INT);\n"
                                         "CREATE TABLE B (X INT);\nFROB;\nCREATE TABLE A (Y INT);"));
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
         QCOMPARE(titleWhileRunning, QStringLiteral("Executor de Script - [EXECUTANDO SCRIPT]"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Executor de Script"));
@@ -132,7 +139,7 @@ private slots:
         // A second run that succeeds empties the log.
         m_messages.clear();
         window.setScript(QStringLiteral("DROP TABLE B;"));
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
         QCOMPARE(window.jvScript->rowCount(), 0);
         window.executor().disconnect();
@@ -147,7 +154,7 @@ private slots:
                                              "CREATE TABLE C (X INT);"),
                               connectionOf(db));
         window.synSQL->setSelection(1, 0, 2, 4); // "CREATE TABLE B (X INT);\nBAD;"
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
         QCOMPARE(messages(window.jvScript), QStringList{"Line:2 Pos:1: Unknown statement: BAD"});
         QCOMPARE(window.jvScript->item(0, 0)->text(), QStringLiteral("3")); // its line in the editor
@@ -275,44 +282,50 @@ private slots:
         window.openWithTarget(QStringLiteral("CREATE TABLE DIFF (X INT);"), connectionOf(target));
         window.show();
         QCOMPARE(window.executor().database(), target.path());
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
         window.executor().disconnect();
         QCOMPARE(userTables(target.path()), QStringList{"DIFF"});
         QCOMPARE(userTables(selected.path()), QStringList{});
     }
 
-    // Events run between statements: F9 is ignored during a run; closing (or the stop command) stops the
-    // script before its next statement, and the window closes when the run has ended.
+    // A run works off the window's thread: F9 is ignored while it runs; closing (or the stop command)
+    // stops the script before its next statement, and the window closes when the run has ended.
     void runIsNotReentered() {
         TestDb db;
         db.detach();
         TfrmScriptExecute window;
+        // A statement that takes a while: a count over a large cross join of system tables.
+        const QString slow = QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$TYPES C;\n");
         window.openWithTarget(QStringLiteral("CREATE TABLE A (X INT);\nCREATE TABLE B (X INT);"),
                               connectionOf(db));
         window.show();
-        int before = 0;
-        window.executor().engine().OnBeforeStatementExecute = [&](int) {
-            ++before;
-            QVERIFY(window.SpTBXItemStop->isEnabled());
-            window.SpTBXItem1Click();
-            QVERIFY(window.isRunning());
-        };
+        std::atomic_int started = 0;
+        window.executor().engine().OnBeforeStatementExecute = [&](int) { ++started; };
         window.SpTBXItem1->trigger();
-        QCOMPARE(before, 2);
+        QVERIFY(window.isRunning());
+        QVERIFY(window.SpTBXItemStop->isEnabled());
+        QVERIFY(!window.SpTBXItem1->isEnabled());
+        window.SpTBXItem1Click(); // ignored while the run goes on
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 60000);
         QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
-        QVERIFY(!window.isRunning());
         QVERIFY(window.SpTBXItem1->isEnabled());
         QVERIFY(!window.SpTBXItemStop->isEnabled());
+        QCOMPARE(userTables(db.path()), (QStringList{"A", "B"}));
 
         m_messages.clear();
-        window.setScript(QStringLiteral("CREATE TABLE C (X INT);\nCREATE TABLE D (X INT);"));
-        window.executor().engine().OnBeforeStatementExecute = [&](int) { QVERIFY(!window.close()); };
+        started = 0;
+        window.setScript(QStringLiteral("CREATE TABLE C (X INT);\n") + slow +
+                         QStringLiteral("CREATE TABLE D (X INT);"));
         window.SpTBXItem1->trigger();
+        QTRY_VERIFY(started >= 2); // the slow statement runs
+        QVERIFY(!window.close());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 60000); // closed once the run had ended
         QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
-        QCOMPARE(messages(window.jvScript),
-                 QStringList{"Script cancelled: the statements from line 2 on were not executed."});
-        QVERIFY(!window.isVisible()); // closed once the run had ended
+        QCOMPARE(
+            messages(window.jvScript),
+            QStringList{"Script interrupted at line 3: the statements from there on were not executed."});
         window.executor().disconnect();
         QCOMPARE(userTables(db.path()), (QStringList{"A", "B", "C"}));
     }
@@ -322,7 +335,7 @@ private slots:
         TfrmScriptExecute window;
         window.show();
         window.setScript(QStringLiteral("CREATE TABLE A (X INT);\nCREATE TABLE B (X INT);"));
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QCOMPARE(messages(window.jvScript),
                  (QStringList{"Disconnected from database...", "Disconnected from database..."}));
         QCOMPARE(m_messages, QStringList{"Script executado com erros!"});
@@ -345,6 +358,53 @@ private slots:
         window.mnuCopy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
         QVERIFY(window.mnuPaste->isEnabled());
+    }
+
+    // Files are read and written in the character set their SET NAMES names; a file that is not text in
+    // its set is refused with the line, and the text in the editor stays. A script opened from a file
+    // finds the files it names with INPUT beside it; queries and isql display settings run.
+    void charsetsAndIsqlScripts() {
+        const auto dir = qm::test::makeTempDir();
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("latin.sql"),
+              "SET NAMES ISO8859_1;\nSET LIST ON;\nINSERT INTO T VALUES ('caf\xE9');\nINPUT more.sql;\n"
+              "SELECT * FROM T;\n");
+        write(QStringLiteral("more.sql"), "INSERT INTO T VALUES ('ma\xE7\xE3');\n");
+        write(QStringLiteral("broken.sql"), "INSERT INTO T VALUES ('a');\nINSERT INTO T VALUES ('\xE9');\n");
+        QString& chosen = m_file;
+        TestDb db;
+        db.exec({"CREATE TABLE T (S VARCHAR(10))"});
+        db.detach();
+        TfrmScriptExecute window;
+        window.openWithTarget(QString(), connectionOf(db));
+        chosen = dir->filePath(QStringLiteral("latin.sql"));
+        window.mnuOpen->trigger();
+        QVERIFY(window.synSQL->text().contains(QStringLiteral("'café'")));
+        runScript(window);
+        QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
+
+        m_messages.clear();
+        chosen = dir->filePath(QStringLiteral("broken.sql"));
+        window.mnuOpen->trigger();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(QLatin1String("Line:2 Pos:24: the script is not valid UTF-8")),
+                 qPrintable(m_messages[0]));
+        QVERIFY(window.synSQL->text().contains(QStringLiteral("'café'")));
+
+        // Saved back in its set, byte for byte.
+        chosen = dir->filePath(QStringLiteral("copy.sql"));
+        window.mnuSave->trigger();
+        QFile original(dir->filePath(QStringLiteral("latin.sql")));
+        QFile copy(chosen);
+        QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), original.readAll());
+        window.executor().disconnect();
+        QCOMPARE(qm::test::queryRows(db.path(), QStringLiteral("SELECT S FROM T ORDER BY S")),
+                 (QStringList{"café", "maçã"}));
     }
 
     void openAndSave() {

@@ -4,9 +4,9 @@
 #include "core/IniFile.h"
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "ddl/DdlRun.h"
 #include "ddl/TfrmExecuteScript.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "support/QueryRows.h"
@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 
 using namespace qm;
+using qm::core::RegisteredDatabases;
 using namespace qm::shell;
 using namespace qm::tables;
 using qm::core::TItemKind;
@@ -382,7 +383,7 @@ void TestFrmBaseTableWnd::openerReusesTheWindow() {
     app::registerProgramWindows();
     QVERIFY(shell::WindowRegistry::has("Open:Tabelas"));
     TExplorerNode* db = main->AddDatabaseNode(
-        RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
+        core::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
     main->tree()->setCurrentItem(db);
     main->ConnectDatabase();
     QTreeWidgetItem* tables = nullptr;

@@ -1,13 +1,17 @@
 #include "core/Cipher.h"
 #include "core/IniFile.h"
+#include "core/RegisteredDatabases.h"
 #include "fb/Statement.h"
-#include "shell/RegisteredDatabases.h"
 
 #include "support/TestDb.h"
 
+#include <QLockFile>
+#include <QThread>
 #include <QtTest>
+#include <thread>
 
 using namespace qm;
+using namespace qm::core;
 using namespace qm::shell;
 
 namespace {
@@ -20,6 +24,18 @@ void write(const QString& path, const QByteArray& data) {
 
 QString enc(const QString& s) {
     return core::cipher::AESEncryptString(s, core::cipher::passPhrase());
+}
+
+TItemKind record(const QString& name, const QString& path, const QString& password = QStringLiteral("pw")) {
+    return RegisteredDatabases::makeRecord(name, path, {}, QStringLiteral("SYSDBA"), password, {}, {});
+}
+
+// "Name=path" for each registration in the file, in order.
+QStringList registrations(const QString& file) {
+    QStringList list;
+    for (const TItemKind& r : RegisteredDatabases::load(file).databases)
+        list << r.ConnectionName + u'=' + r.DatabaseName;
+    return list;
 }
 
 } // namespace
@@ -178,6 +194,73 @@ private slots:
         }
         if (databases == 1)
             QCOMPARE(loaded.databases[0].ConnectionName, QStringLiteral("Keep"));
+    }
+
+    // Two program instances on one home: each save merges with the file as the other left it, so what
+    // either registered or unregistered survives, whichever saves last.
+    void twoInstancesMerge() {
+        QVERIFY(RegisteredDatabases::save(path(), {record("Base", "/base.fdb"), record("Old", "/old.fdb")}));
+        RegisteredDatabasesFile a(path());
+        RegisteredDatabasesFile b(path());
+        std::vector<TItemKind> listA = a.load().databases;
+        std::vector<TItemKind> listB = b.load().databases;
+
+        // B registers a database and exits; A unregisters one and exits afterwards with its older list.
+        listB.push_back(record("Nova", "/nova.fdb", QStringLiteral("novaPass")));
+        QVERIFY(b.save(listB));
+        listA.erase(listA.begin() + 1);
+        QVERIFY(a.save(listA));
+        QCOMPARE(registrations(path()), (QStringList{"Base=/base.fdb", "Nova=/nova.fdb"}));
+        // B's credentials came through A's save untouched.
+        QCOMPARE(RegisteredDatabases::load(path()).databases[1].Password, QStringLiteral("novaPass"));
+
+        // B, still holding "Old" unchanged, saves again: A's unregistration stays.
+        QVERIFY(b.save(listB));
+        QCOMPARE(registrations(path()), (QStringList{"Base=/base.fdb", "Nova=/nova.fdb"}));
+
+        // Both register the same name with other databases: both are kept, the earlier one renamed.
+        listA.push_back(record("Same", "/a.fdb"));
+        listB.push_back(record("Same", "/b.fdb"));
+        QVERIFY(a.save(listA));
+        QVERIFY(b.save(listB));
+        QCOMPARE(registrations(path()),
+                 (QStringList{"Base=/base.fdb", "Nova=/nova.fdb", "Same=/b.fdb", "Same (2)=/a.fdb"}));
+        // A saves again without change: nothing moves.
+        QVERIFY(a.save(listA));
+        QCOMPARE(registrations(path()),
+                 (QStringList{"Base=/base.fdb", "Nova=/nova.fdb", "Same=/b.fdb", "Same (2)=/a.fdb"}));
+
+        // A file deleted meanwhile is written again from the list.
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(a.save(listA));
+        QCOMPARE(registrations(path()), (QStringList{"Base=/base.fdb", "Same=/a.fdb"}));
+    }
+
+    // A save waits for the lock another instance holds while it writes; it gives up with a message when
+    // the lock is not released in time, and leaves the file as it was.
+    void saveWaitsForTheLock() {
+        QVERIFY(RegisteredDatabases::save(path(), {record("Base", "/base.fdb")}));
+        RegisteredDatabasesFile a(path());
+        std::vector<TItemKind> list = a.load().databases;
+        list.push_back(record("More", "/more.fdb"));
+        auto other = std::make_unique<QLockFile>(path() + QStringLiteral(".lock"));
+        QVERIFY(other->tryLock(0));
+        a.setLockTimeout(200);
+        QString error;
+        QVERIFY(!a.save(list, &error));
+        QVERIFY2(error.contains(QStringLiteral("outra instância")), qPrintable(error));
+        QCOMPARE(registrations(path()), QStringList{"Base=/base.fdb"});
+
+        a.setLockTimeout(20000);
+        std::thread release([&] {
+            QThread::msleep(300);
+            other->unlock();
+        });
+        const bool saved = a.save(list, &error);
+        release.join();
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(registrations(path()), (QStringList{"Base=/base.fdb", "More=/more.fdb"}));
+        QVERIFY(!QFile::exists(path() + QStringLiteral(".lock")));
     }
 
     // Sections are keyed by connection name: two names differing only in case are one section.
