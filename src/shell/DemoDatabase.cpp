@@ -82,7 +82,7 @@ QString ensureDemoDatabase(const QString& homeDir, const QString& databasesPath)
         QFile::remove(path);
         return e.message();
     }
-    const TItemKind r = core::RegisteredDatabases::makeRecord(
+    const core::TItemKind r = core::RegisteredDatabases::makeRecord(
         ConnectionName, path, {}, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), {},
         QStringLiteral("Firebird_2_5"));
     QString error;

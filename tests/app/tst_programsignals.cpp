@@ -5,8 +5,8 @@
 // process, under the sanitizers of the test build.
 #include "app/ProgramWindows.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "core/TerminationSignals.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "sqltools/TfrmScriptExecute.h"
 #include "support/QueryRows.h"
@@ -84,7 +84,8 @@ private slots:
         QVERIFY2(program.process.waitForStarted(), qPrintable(program.process.errorString()));
         // The copy is made just before the box is shown.
         const QDir dir(home->path());
-        QTRY_VERIFY_WITH_TIMEOUT(!dir.entryList({QStringLiteral("databases.qmrx.damaged-*")}).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dir.entryList({QStringLiteral("databases.qmrx.damaged-*")}).isEmpty(),
+                                 60000);
         QTest::qWait(1500);
         QCOMPARE(program.process.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(program.process.processId()), signal), 0);
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.process.exitCode() == 0, qPrintable(errors));
         QVERIFY2(!errors.contains(QLatin1String("Sanitizer")), qPrintable(errors));
-        const auto saved = qm::shell::RegisteredDatabases::load(registrations);
+        const auto saved = qm::core::RegisteredDatabases::load(registrations);
         QVERIFY2(saved.backupPath.isEmpty() && saved.error.isEmpty(), qPrintable(saved.error));
     }
 
@@ -145,6 +146,7 @@ private slots:
         });
         poll.start();
         executor->SpTBXItem1->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!executor->isRunning() && !boxText.isEmpty(), 60000);
         poll.stop();
         QCOMPARE(boxText, QStringLiteral("Script executado com sucesso!"));
         QVERIFY(qm::core::terminationRequested());

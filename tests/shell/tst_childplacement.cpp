@@ -18,8 +18,8 @@ private slots:
         // (700 - 452) / 26 = 9 steps fit: the tenth window starts over.
         QTest::newRow("last step") << QSize(1000, 700) << QSize(648, 452) << 9 << QRect(234, 234, 648, 452);
         QTest::newRow("starts over") << QSize(1000, 700) << QSize(648, 452) << 10 << QRect(0, 0, 648, 452);
-        QTest::newRow("larger than the area") << QSize(800, 500) << QSize(1200, 900) << 3
-                                              << QRect(0, 0, 800, 500);
+        QTest::newRow("larger than the area")
+            << QSize(800, 500) << QSize(1200, 900) << 3 << QRect(0, 0, 800, 500);
         QTest::newRow("no area yet") << QSize() << QSize(640, 420) << 2 << QRect(0, 0, 640, 420);
     }
     void placement() {

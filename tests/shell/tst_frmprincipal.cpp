@@ -14,11 +14,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -318,7 +318,8 @@ private slots:
 
     // Long object names are not cut: the tree scrolls sideways.
     void longNamesScrollSideways() {
-        const QString name = QStringLiteral("Uma conexão com um nome muito, muito comprido para o explorador");
+        const QString name =
+            QStringLiteral("Uma conexão com um nome muito, muito comprido para o explorador");
         TExplorerNode* node = addDatabase(name, m_dbA->path());
         QTreeWidget* tree = m_main->tree();
         QTRY_VERIFY(tree->header()->sectionSize(0) >= tree->fontMetrics().horizontalAdvance(name));
@@ -329,9 +330,9 @@ private slots:
     // The database node's menu shows the shortcuts of its commands.
     void databaseMenuShowsShortcuts() {
         const std::pair<const char*, const char*> items[] = {
-            {"pmCriarBase", "Ctrl+Alt+B"},    {"pmRegistrarBase", "Ctrl+Alt+R"},
+            {"pmCriarBase", "Ctrl+Alt+B"},        {"pmRegistrarBase", "Ctrl+Alt+R"},
             {"pmDesregistrarBase", "Ctrl+Alt+D"}, {"pmConectar", "Ctrl+Alt+C"},
-            {"pmDesconectar", "Ctrl+D"},       {"pmNovoEditorSQL", "Ctrl+Alt+E"}};
+            {"pmDesconectar", "Ctrl+D"},          {"pmNovoEditorSQL", "Ctrl+Alt+E"}};
         for (const auto& [name, keys] : items) {
             QCOMPARE(act(name)->shortcut(), QKeySequence(QLatin1String(keys)));
             QVERIFY(act(name)->isShortcutVisibleInContextMenu());

@@ -1,8 +1,8 @@
 #include "sqltools/TfrmGoto.h"
 #include "sqltools/TfrmReplaceDialog.h"
 #include "sqltools/TfrmScriptExecute.h"
-#include "support/Screenshots.h"
 #include "support/QueryRows.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "support/TestHost.h"
 #include "widgets/Ask.h"
@@ -10,15 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 
 using namespace qm::sqltools;
@@ -175,6 +175,7 @@ private slots:
         QTest::keyClick(window.synSQL, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(window.synSQL, QStringLiteral("CREATE TABLE TYPED (X INT);"));
         QTest::keyClick(window.synSQL, Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 60000);
         QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
         window.executor().disconnect();
         QCOMPARE(userTables(db.path()), QStringList{"TYPED"});
@@ -198,7 +199,7 @@ private slots:
         window.show();
         if (selectAll)
             window.synSQL->selectAll(true);
-        window.SpTBXItem1->trigger();
+        runScript(window);
         QCOMPARE(m_messages, QStringList{});
         QCOMPARE(window.jvScript->rowCount(), 0);
     }

@@ -13,15 +13,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -212,8 +212,8 @@ void TestFrmSqlEditor::layoutAndPictures() {
     QTRY_VERIFY(splitter->sizes().value(0) > 0);
     QVERIFY2(splitter->sizes()[0] >= 2 * splitter->sizes()[1],
              qPrintable(QString("%1/%2").arg(splitter->sizes()[0]).arg(splitter->sizes()[1])));
-    for (const char* name : {"SpTBXItem1", "spCancelRun", "SpTBXItem3", "SpTBXItem2", "SpTBXItem8", "SpTBXItem9",
-                             "spSQLPrevious", "spSQLGo", "spPrepareSQL"})
+    for (const char* name : {"SpTBXItem1", "spCancelRun", "SpTBXItem3", "SpTBXItem2", "SpTBXItem8",
+                             "SpTBXItem9", "spSQLPrevious", "spSQLGo", "spPrepareSQL"})
         QVERIFY2(!action(name)->icon().isNull(), name);
     m_window->activeEditor()->setText("SELECT ID, NAME\nFROM T\nORDER BY ID");
     qm::test::saveScreenshot(m_window.get(), "sqleditor-edit");

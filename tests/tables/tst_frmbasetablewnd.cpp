@@ -263,7 +263,7 @@ void TestFrmBaseTableWnd::dataEditsAskBeforeClosing() {
     QVERIFY(w->hasUnsavedData());
     auto* grid = w->findChild<widgets::DataGrid*>("cxGrid2");
     QVERIFY(grid->isColumnBold(0) && !grid->isColumnBold(1)); // ID is NOT NULL
-    w->rollbackData(); // answered yes: the deleted row comes back
+    w->rollbackData();                                        // answered yes: the deleted row comes back
     QCOMPARE(m_asked.last(), "Deseja cancelar a transação atual?");
     QVERIFY(ds->waitForIdle());
     QCOMPARE(ds->rowCount(), 2);

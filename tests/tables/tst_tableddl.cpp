@@ -293,7 +293,8 @@ void TestTableDdl::ddlRebuildsFixtureTables() {
         QVERIFY(!tables.isEmpty());
         for (const QString& table : tables) {
             TableMetadata meta(tr, table);
-            const QString text = generateTableDdl(TableStructure::read(meta), When).join(QStringLiteral("\r\n"));
+            const QString text =
+                generateTableDdl(TableStructure::read(meta), When).join(QStringLiteral("\r\n"));
             texts += text + QStringLiteral("\r\n");
             qm::ddl::TSQLParser parser;
             parser.setScript(text);
@@ -316,9 +317,10 @@ void TestTableDdl::ddlRebuildsFixtureTables() {
     qm::comparer::CompareRun compare;
     compare.master.DatabaseName = master;
     compare.target.DatabaseName = target;
-    compare.kinds = {TCompareObject::coDomain,     TCompareObject::coTable,      TCompareObject::coPrimaryKey,
-                     TCompareObject::coForeignKey, TCompareObject::coUnique,     TCompareObject::coCheck,
-                     TCompareObject::coDefault,    TCompareObject::coCtrDefault, TCompareObject::coDescription};
+    compare.kinds = {
+        TCompareObject::coDomain,     TCompareObject::coTable,      TCompareObject::coPrimaryKey,
+        TCompareObject::coForeignKey, TCompareObject::coUnique,     TCompareObject::coCheck,
+        TCompareObject::coDefault,    TCompareObject::coCtrDefault, TCompareObject::coDescription};
     const qm::comparer::CompareRunResult result = compare.run();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(u'\n')));
     QVERIFY2(!result.hasWork, qPrintable(result.script + QStringLiteral("\n--- texts:\n") + texts));

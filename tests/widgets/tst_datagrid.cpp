@@ -7,10 +7,9 @@
 #include "widgets/DataGridChart.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QChartView>
-#include <QValueAxis>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -24,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QValueAxis>
 
 using qm::core::GridDataset;
 using qm::test::TestDb;
@@ -227,8 +227,10 @@ void TestDataGrid::editingStateFollowsTheFirstKey() {
 void TestDataGrid::firstTimeUserSeesHowToFilterAndGroup_data() {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("no setting") << "" << "Filtragem Rápida";
-    QTest::newRow("filter row on") << "True" << "linha de filtro";
+    QTest::newRow("no setting") << ""
+                                << "Filtragem Rápida";
+    QTest::newRow("filter row on") << "True"
+                                   << "linha de filtro";
 }
 
 // With no filter yet, the filter box says how to make one; the group-by box says what it is for.
@@ -244,12 +246,14 @@ void TestDataGrid::firstTimeUserSeesHowToFilterAndGroup() {
     auto* help = f.grid.findChild<QLabel*>(QStringLiteral("lbFilterHint"));
     QVERIFY(help->isVisibleTo(&f.grid));
     QVERIFY2(help->text().contains(hint), qPrintable(help->text()));
-    QCOMPARE(f.grid.findChild<QCheckBox*>(QStringLiteral("chkFilterActive"))->text(), QStringLiteral("Filtro ativo"));
+    QCOMPARE(f.grid.findChild<QCheckBox*>(QStringLiteral("chkFilterActive"))->text(),
+             QStringLiteral("Filtro ativo"));
     QCOMPARE(f.grid.findChild<QLabel*>(QStringLiteral("lbGroupBy"))->text(), QStringLiteral("Agrupar por:"));
     auto* group = f.grid.findChild<QComboBox*>(QStringLiteral("cbGroupColumn"));
     QCOMPARE(group->itemText(0), QStringLiteral("(escolha uma coluna)"));
     QCOMPARE(group->count(), 6);
-    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-first-time-") + (setting.isEmpty() ? "plain" : "filter-row"));
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-first-time-") +
+                                          (setting.isEmpty() ? "plain" : "filter-row"));
     // With a filter, the hint gives way to the filter's text.
     f.grid.setColumnFilter(1, QStringLiteral("n1"));
     QVERIFY(!help->isVisibleTo(&f.grid));
