@@ -1,6 +1,7 @@
 #include "objects/ViewMetadata.h"
 
 #include "comparer/SqlText.h"
+#include "comparer/TStatement.h"
 #include "core/Identifiers.h"
 #include "fb/Statement.h"
 #include "tables/TableMetadata.h"
@@ -61,7 +62,7 @@ QString saveViewStatement(const QString& editedText) {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1].isSpace())
         --end;
-    if (end > 0 && text[end - 1] == u';' && !comparer::endsInLineComment(text.left(end - 1))) {
+    if (end > 0 && text[end - 1] == u';' && !comparer::endsInsideLineComment(text.left(end - 1))) {
         text.truncate(end - 1);
         while (!text.isEmpty() && text.back().isSpace())
             text.chop(1);
