@@ -5,8 +5,9 @@
 namespace qm::cli {
 
 const char* const BackupUsage =
-    "  quillmarsh-cli backup DATABASE FILE [--user U] [--password P] [--client LIB] [--verbose]\n"
-    "      [--ignore-checksums] [--ignore-limbo] [--metadata-only] [--no-garbage-collection]\n"
+    "  quillmarsh-cli backup DATABASE FILE [--user U] [--password-file FILE | --password P]\n"
+    "      [--client LIB] [--verbose] [--ignore-checksums] [--ignore-limbo] [--metadata-only] "
+    "[--no-garbage-collection]\n"
     "      [--old-descriptions] [--non-transportable] [--convert]\n"
     "      Writes a backup of DATABASE to FILE through the service manager that handles it: the\n"
     "      server's for \"server:path\" (FILE is then a file of the server's machine), the embedded\n"

@@ -9,14 +9,15 @@
 namespace qm::cli {
 
 const char* const InfoUsage =
-    "  quillmarsh-cli info DATABASE [--user U] [--password P] [--client LIB]\n"
+    "  quillmarsh-cli info DATABASE [--user U] [--password-file FILE | --password P]\n"
+    "                   [--client LIB]\n"
     "      Writes what the server reports of DATABASE (server version, ODS, page size, SQL dialect,\n"
     "      forced writes, sweep interval, cache pages, default character set, attachments), one\n"
     "      \"name: value\" line each. Exit code 0, 1: an error, 2: wrong arguments.\n";
 
 int runInfoCommand(const QStringList& words) {
     QString error;
-    const auto args = CliArgs::parse(words, {"user", "password", "client"}, {"help"}, error);
+    const auto args = CliArgs::parse(words, {"user", "password", "password-file", "client"}, {"help"}, error);
     if (args && args->has(QStringLiteral("help"))) {
         std::fprintf(stdout, "usage:\n%s", InfoUsage);
         return 0;
@@ -26,11 +27,16 @@ int runInfoCommand(const QStringList& words) {
                      qPrintable(error.isEmpty() ? QStringLiteral("wrong arguments") : error), InfoUsage);
         return 2;
     }
+    QString password;
+    if (!readPassword(*args, password, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
     try {
         fb::ConnectParams params;
         params.database = args->positional[0];
         params.user = defaultUser(*args);
-        params.password = defaultPassword(*args);
+        params.password = password;
         params.clientLibrary = args->value(QStringLiteral("client"));
         fb::Attachment attachment = fb::Attachment::attach(params);
         const services::DatabaseFigures f = services::DatabaseFigures::read(attachment);

@@ -15,7 +15,7 @@ std::optional<ServiceCommand> ServiceCommand::parse(const QStringList& words,
     const auto args =
         CliArgs::parse(words,
                        valueOptions + QStringList{QStringLiteral("user"), QStringLiteral("password"),
-                                                  QStringLiteral("client")},
+                                                  QStringLiteral("password-file"), QStringLiteral("client")},
                        allFlags, error);
     if (args && args->has(QStringLiteral("help"))) {
         std::fprintf(stdout, "usage:\n%s", usage);
@@ -28,9 +28,15 @@ std::optional<ServiceCommand> ServiceCommand::parse(const QStringList& words,
         exitCode = 2;
         return std::nullopt;
     }
+    QString password;
+    if (!readPassword(*args, password, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        exitCode = 2;
+        return std::nullopt;
+    }
     ServiceCommand command;
     command.args = *args;
-    command.credentials = {defaultUser(*args), defaultPassword(*args), args->value(QStringLiteral("client"))};
+    command.credentials = {defaultUser(*args), password, args->value(QStringLiteral("client"))};
     QStringList given;
     for (const auto& [name, value] : args->options)
         given << name;

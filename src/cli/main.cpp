@@ -16,8 +16,8 @@ namespace {
 
 QByteArray usageText() {
     return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
-           qm::cli::ExtractUsage + qm::cli::BackupUsage +
-           qm::cli::RestoreUsage + qm::cli::InfoUsage + "\n" + qm::cli::EnvironmentUsage;
+           qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage + qm::cli::InfoUsage + "\n" +
+           qm::cli::EnvironmentUsage;
 }
 
 // "--help" anywhere; "-h" and "help" as the command.
