@@ -6,9 +6,8 @@ namespace qm::cli {
 
 const char* const BackupUsage =
     "  quillmarsh-cli backup DATABASE FILE [--user U] [--password-file FILE | --password P]\n"
-    "      [--client LIB] [--verbose] [--ignore-checksums] [--ignore-limbo] [--metadata-only] "
-    "[--no-garbage-collection]\n"
-    "      [--old-descriptions] [--non-transportable] [--convert]\n"
+    "      [--client LIB] [--verbose] [--ignore-checksums] [--ignore-limbo] [--metadata-only]\n"
+    "      [--no-garbage-collection] [--old-descriptions] [--non-transportable] [--convert]\n"
     "      Writes a backup of DATABASE to FILE through the service manager that handles it: the\n"
     "      server's for \"server:path\" (FILE is then a file of the server's machine), the embedded\n"
     "      engine's for a path. The options are the backup window's check boxes: \"Ignore checksums\",\n"

@@ -7,9 +7,9 @@
 namespace qm::cli {
 
 const char* const RestoreUsage =
-    "  quillmarsh-cli restore FILE DATABASE [--replace] [--page-size N] [--user U] [--password-file FILE | "
-    "--password P]\n"
-    "      [--client LIB] [--verbose] [--deactivate-indexes] [--no-shadows] [--no-validity]\n"
+    "  quillmarsh-cli restore FILE DATABASE [--replace] [--page-size N] [--user U]\n"
+    "      [--password-file FILE | --password P] [--client LIB] [--verbose] [--deactivate-indexes] "
+    "[--no-shadows] [--no-validity]\n"
     "      [--one-at-a-time] [--use-all-space]\n"
     "      Rebuilds DATABASE (\"server:path\" or a path) from the backup FILE, a file of the same\n"
     "      machine. Without --replace DATABASE must not exist; with it an existing database is\n"
