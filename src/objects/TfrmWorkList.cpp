@@ -7,6 +7,7 @@
 #include "objects/ObjectUsage.h"
 #include "objects/WorkListModel.h"
 #include "shell/WindowHost.h"
+#include "sqltools/ObjectNames.h"
 #include "sqltools/ScriptExecutor.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
