@@ -1,6 +1,10 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "services/TfrmBackupWnd.h"
+#include "services/TfrmCreateDBase.h"
+#include "services/TfrmInformacoesBase.h"
+#include "services/TfrmRestoreBackup.h"
 #include "shell/WindowRegistry.h"
 #include "sqltools/TfrmSQLEditor.h"
 #include "sqltools/TfrmScriptExecute.h"
@@ -15,6 +19,10 @@ void registerProgramWindows() {
     WindowRegistry::add(sqltools::TfrmSQLEditor::registrations());
     WindowRegistry::add(sqltools::TfrmScriptExecute::registrations());
     WindowRegistry::add(comparer::TfrmDatabaseComp::registrations());
+    WindowRegistry::add(services::TfrmCreateDBase::registrations());
+    WindowRegistry::add(services::TfrmBackupWnd::registrations());
+    WindowRegistry::add(services::TfrmRestoreBackup::registrations());
+    WindowRegistry::add(services::TfrmInformacoesBase::registrations());
 }
 
 } // namespace qm::app

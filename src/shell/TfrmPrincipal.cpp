@@ -586,9 +586,10 @@ void TfrmPrincipal::UpdateCommandStates() {
     setEnabled({QStringLiteral("tbxMnuConnect"), QStringLiteral("pmConectar"), QStringLiteral("TBXItem3")},
                !connected);
     setEnabled({QStringLiteral("tbxMnuDisconnect"), QStringLiteral("pmDesconectar"),
-                QStringLiteral("TBXItem2"), QStringLiteral("pmNovoEditorSQL"),
-                QStringLiteral("pmInformacoes")},
+                QStringLiteral("TBXItem2"), QStringLiteral("pmNovoEditorSQL")},
                connected);
+    // Connected, the information is shown; not connected, it can be changed.
+    setEnabled({QStringLiteral("pmInformacoes")}, true);
     setEnabled(tools, connected);
     setEnabled({QStringLiteral("TBXItem6"), QStringLiteral("tbxDesBasedados"), QStringLiteral("TBXItem11"),
                 QStringLiteral("TBXItem12")},

@@ -2,12 +2,14 @@
 #include "shell/TfrmPrincipal.h"
 
 #include "core/Language.h"
+#include "shell/TfrmRegistrarBase.h"
 #include "shell/WindowHost.h"
 #include "widgets/Icons.h"
 #include "widgets/TWBButton.h"
 #include "widgets/TranslateForm.h"
 
 #include <QActionGroup>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -42,6 +44,49 @@ public:
         return m_main->selectedRecord() != nullptr;
     }
     QWidget* dialogParent() const override { return m_main; }
+
+    bool updateRegistration(const TItemKind& record, QString* reason) override {
+        auto refuse = [reason](const QString& text) {
+            if (reason)
+                *reason = text;
+            return false;
+        };
+        TExplorerNode* node = nullptr;
+        for (TExplorerNode* n : m_main->databaseNodes())
+            if (n->record.isDatabase() && n->record.DatabaseSerial == record.databaseId())
+                node = n;
+        if (!node)
+            return refuse(QStringLiteral("A base de dados não está mais registrada."));
+        if (node->childCount() > 0)
+            return refuse(QStringLiteral("A base de dados está conectada."));
+        // Two registrations under one name would share one section of the file.
+        const QString& name = record.ConnectionName;
+        for (TExplorerNode* n : m_main->databaseNodes())
+            if (n != node && (n->record.ObjectName.compare(name, Qt::CaseInsensitive) == 0 ||
+                              n->text(0).compare(name, Qt::CaseInsensitive) == 0))
+                return refuse(
+                    QStringLiteral("Já existe uma base de dados registrada com o nome de conexão \"%1\". "
+                                   "Escolha outro nome.")
+                        .arg(name));
+        const TItemKind old = node->record;
+        const QString oldCaption = node->text(0);
+        node->record = record;
+        node->setText(0, record.ConnectionName);
+        if (!m_main->SaveRegisteredDatabases()) {
+            // The file keeps the old values, and so does the node (the reason has been shown).
+            node->record = old;
+            node->setText(0, oldCaption);
+            return refuse({});
+        }
+        m_main->UpdateStatusBar();
+        return true;
+    }
+    void registerDatabase(const QString& serverName, const QString& databasePath) override {
+        TfrmRegistrarBase dialog(m_main, databasePath, TfrmRegistrarBase::connectionNameFor(databasePath));
+        if (auto* server = dialog.findChild<QLineEdit*>(QStringLiteral("edtServer")))
+            server->setText(serverName);
+        dialog.exec();
+    }
 
 private:
     TfrmPrincipal* m_main;

@@ -23,6 +23,14 @@ WindowHost* WindowHost::instance() {
     return g_host;
 }
 
+bool WindowHost::updateRegistration(const core::TItemKind&, QString* reason) {
+    if (reason)
+        *reason = QStringLiteral("Não há bases de dados registradas.");
+    return false;
+}
+
+void WindowHost::registerDatabase(const QString&, const QString&) {}
+
 bool WindowHost::open(const QString& command, OpenRequest request) {
     return WindowRegistry::open(*this, command, request);
 }

@@ -53,6 +53,14 @@ public:
     virtual bool selectFirstWhenNoneSelected() = 0;
     // The parent of modal dialogs.
     virtual QWidget* dialogParent() const = 0;
+    // Gives the database node of record.databaseId() the record (values and connection object), the
+    // caption record.ConnectionName, and writes the registered databases at once. False, with the
+    // reason, when another registration has that connection name, the database is connected or not
+    // registered, or the file cannot be written; nothing changes then.
+    virtual bool updateRegistration(const core::TItemKind& record, QString* reason);
+    // The register-database dialog, modal, with the server and database file preset (after a database
+    // was created).
+    virtual void registerDatabase(const QString& serverName, const QString& databasePath);
 
     // Runs a registered opener for the request (the selected node when the request names none).
     bool open(const QString& command, OpenRequest request = {});
