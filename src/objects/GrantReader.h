@@ -69,9 +69,10 @@ private:
 bool servedLocation(const QString& location);
 
 // The server's users. Through a server they are read in the given transaction. The embedded engine
-// opens the server's security database itself and keeps it locked for as long as the attachment that
-// read it lives, and no one can log in to the local server meanwhile: a local database's users are
-// read on an attachment of their own, closed at once. Throws fb::Error as the server refuses.
+// opens the server's security database itself and keeps it locked while the attachment that read it
+// lives (and some time after), and no one can log in to the local server meanwhile: a local
+// database's users are read on an attachment of their own, closed at once, not on the explorer's
+// long-lived one. Throws fb::Error as the server refuses.
 QStringList readUserNames(fb::Transaction& transaction, const core::ConnectionValues& target);
 
 } // namespace qm::objects

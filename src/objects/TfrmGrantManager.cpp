@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -242,29 +243,25 @@ QWidget* TfrmGrantManager::buildLeftPanel() {
     lstView->setContextMenuPolicy(Qt::CustomContextMenu);
     lstView->setMinimumWidth(180);
 
-    tbUsers = new QToolBar;
-    tbUsers->setObjectName(QStringLiteral("tbUsers"));
-    tbUsers->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ppUsers = new QMenu(this);
     ppUsers->setObjectName(QStringLiteral("ppUsers"));
     addUserAction("spNewUser", QStringLiteral("Novo Usuário..."), [this] { newUser(); });
     addUserAction("spChangePassword", QStringLiteral("Alterar Senha..."), [this] { changePassword(); });
     addUserAction("spDropUser", QStringLiteral("Apagar Usuário"), [this] { dropUser(); });
     addUserAction("spGrantRole", QStringLiteral("Conceder Perfil..."), [this] { grantRoleToUser(); });
-    // Two rows of two: the panel stays narrow.
+    // Two rows of two buttons as wide as the panel: the panel stays narrow and no text is cut.
     auto* userButtons = new QWidget;
-    auto* grid = new QVBoxLayout(userButtons);
+    auto* grid = new QGridLayout(userButtons);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    auto* second = new QToolBar;
-    second->setObjectName(QStringLiteral("tbUsers2"));
-    second->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbUsers->addAction(m_userActions[0]);
-    tbUsers->addAction(m_userActions[1]);
-    second->addAction(m_userActions[2]);
-    second->addAction(m_userActions[3]);
-    grid->addWidget(tbUsers);
-    grid->addWidget(second);
+    grid->setSpacing(2);
+    for (int i = 0; i < m_userActions.size(); ++i) {
+        auto* button = new QToolButton;
+        button->setObjectName(m_userActions[i]->objectName() + QStringLiteral("Button"));
+        button->setDefaultAction(m_userActions[i]);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        grid->addWidget(button, i / 2, i % 2);
+    }
     connect(lstView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (granteeKind() == GranteeKind::User && m_left->isEnabled())
             ppUsers->popup(lstView->viewport()->mapToGlobal(at));

@@ -81,7 +81,6 @@ public:
     QComboBox* spFilterObj = nullptr;
     QTableView* cxGrid1 = nullptr;
     QToolBar* tbPrivileges = nullptr;
-    QToolBar* tbUsers = nullptr;
     QMenu* ppUsers = nullptr;
     QProgressBar* pbProgress = nullptr;
     QToolButton* btnStop = nullptr;

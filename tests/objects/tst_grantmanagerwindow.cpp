@@ -162,6 +162,143 @@ private slots:
         core::lang() = core::LanguageState{};
     }
 
+    // First, before any embedded window has read the users: the embedded engine then keeps the
+    // server's security database for a while and logins to the server fail meanwhile.
+    // Through the server: the users listed with the test user; a user made, his password changed (he
+    // attaches with it), a role given to him and the user dropped, each through the DDL dialog, whose
+    // text and copy never show the password. A user who is no administrator is refused clearly.
+    void usersThroughTheServer() {
+        const auto server = test::TestServer::fromEnvironment();
+        if (!server.available())
+            QSKIP("QM_TEST_SERVER is not set");
+        test::TestDb db;
+        db.exec({"CREATE ROLE VENDAS", "CREATE TABLE T (X INTEGER)"});
+        db.detach();
+        const core::ConnectionValues admin = grants::serverTarget(db.path(), server);
+        grants::ServerUser tester(admin, QStringLiteral("tester pw"));
+        const QString name = tester.name() + QStringLiteral("_N");
+        const auto cleanup = qScopeGuard([&] { tester.drop(name); });
+
+        // The test user sees himself only and may not make users.
+        core::ConnectionValues asTester = admin;
+        asTester.userName = tester.name();
+        asTester.password = QStringLiteral("tester pw");
+        {
+            TfrmGrantManager* w = open(record(asTester));
+            QVERIFY(w);
+            QCOMPARE(w->lstView->count(), 1);
+            QCOMPARE(w->lstView->item(0)->text(), tester.name());
+            QVERIFY(takeMessages().isEmpty());
+            w->findChild<QAction*>("spNewUser")->trigger();
+            const QStringList refused = takeMessages();
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused.first().contains(tester.name()), qPrintable(refused.first()));
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        TfrmGrantManager* w = open(record(admin));
+        QVERIFY(w);
+        QVERIFY(takeMessages().isEmpty());
+        QVERIFY(!w->lstView->findItems("SYSDBA", Qt::MatchExactly).isEmpty());
+        QVERIFY(!w->lstView->findItems(tester.name(), Qt::MatchExactly).isEmpty());
+        test::saveScreenshot(w, QStringLiteral("grantmanager-users-server"));
+
+        const QString secret = QStringLiteral("s3cr3t 'pw'");
+        QString shown, copied;
+        {
+            DialogAnswer<TfrmUserEdit> edit([&](TfrmUserEdit* d) {
+                d->edtUsuario->setText(name.toLower());
+                d->edtSenha->setText(secret);
+                d->edtConfirmacao->setText(QStringLiteral("other"));
+                d->btnOk->click(); // refused: the confirmation differs
+                QVERIFY(d->isVisible());
+                QVERIFY(!d->lbAviso->text().isEmpty());
+                test::saveScreenshot(d, QStringLiteral("grantmanager-newuser-dialog"));
+                d->edtConfirmacao->setText(secret);
+                d->btnOk->click();
+            });
+            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
+                shown = d->synDDL->text();
+                d->synDDL->selectAll();
+                d->synDDL->copy();
+                copied = QApplication::clipboard()->text();
+                test::saveScreenshot(d, QStringLiteral("grantmanager-newuser-ddl"));
+                d->SpTBXButton1->click();
+            });
+            w->findChild<QAction*>("spNewUser")->trigger();
+            QVERIFY(edit.seen() && run.seen());
+        }
+        QVERIFY(w->waitIdle());
+        QCOMPARE(shown, "CREATE USER " + name + " PASSWORD '********';");
+        QVERIFY(!copied.contains("s3cr3t"));
+        QCOMPARE(w->grantee(), name);
+        core::ConnectionValues asNew = admin;
+        asNew.userName = name;
+        asNew.password = secret;
+        fb::Attachment::attach(asNew.connectParams()).detach();
+
+        {
+            DialogAnswer<TfrmUserEdit> edit([&](TfrmUserEdit* d) {
+                QCOMPARE(d->edtUsuario->text(), name);
+                QVERIFY(d->edtUsuario->isReadOnly());
+                d->edtSenha->setText(QStringLiteral("novo"));
+                d->edtConfirmacao->setText(QStringLiteral("novo"));
+                d->btnOk->click();
+            });
+            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
+                shown = d->synDDL->text();
+                d->SpTBXButton1->click();
+            });
+            w->findChild<QAction*>("spChangePassword")->trigger();
+            QVERIFY(edit.seen() && run.seen());
+        }
+        QCOMPARE(shown, "ALTER USER " + name + " PASSWORD '********';");
+        QVERIFY_THROWS_EXCEPTION(fb::Error, fb::Attachment::attach(asNew.connectParams()));
+        asNew.password = QStringLiteral("novo");
+        fb::Attachment::attach(asNew.connectParams()).detach();
+
+        {
+            DialogAnswer<TfrmGrantRole> choose([&](TfrmGrantRole* d) {
+                d->cbPerfil->setCurrentText(QStringLiteral("VENDAS"));
+                test::saveScreenshot(d, QStringLiteral("grantmanager-grantrole-dialog"));
+                d->btnOk->click();
+            });
+            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
+                shown = d->synDDL->text();
+                d->SpTBXButton1->click();
+            });
+            w->findChild<QAction*>("spGrantRole")->trigger();
+            QVERIFY(choose.seen() && run.seen());
+        }
+        QCOMPARE(shown, "GRANT VENDAS TO " + name + ";");
+        QCOMPARE(grants::rows(
+                     admin.connectParams(),
+                     "SELECT RDB$RELATION_NAME, RDB$PRIVILEGE FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ?",
+                     {fb::Value(name)}),
+                 QStringList{"VENDAS|M"});
+
+        // The new user's matrix: a grant to him is committed once the next user statement has run.
+        doubleClick(w, cell(w, "T", Privilege::Select));
+        QCOMPARE(value(w, "T", Privilege::Select), int(Granted));
+        {
+            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
+                shown = d->synDDL->text();
+                d->SpTBXButton1->click();
+            });
+            w->findChild<QAction*>("spDropUser")->trigger();
+            QVERIFY(run.seen());
+        }
+        QVERIFY(w->waitIdle());
+        QCOMPARE(shown, "DROP USER " + name + ";");
+        QVERIFY(w->lstView->findItems(name, Qt::MatchExactly).isEmpty());
+        QVERIFY(takeMessages().isEmpty());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Dropping a user keeps what was granted to him (the server does not clean up), the role among it.
+        QCOMPARE(grants::held(admin.connectParams(), name, 8), (QStringList{"T:S:0", "VENDAS:M:0"}));
+    }
+
     // Without a server version, message 1 and no window; with one, one window per database, captioned
     // for it.
     void opening() {
@@ -347,141 +484,6 @@ private slots:
         chooseKind(w, GranteeKind::Package);
         chooseGrantee(w, "PK_UTIL");
         test::saveScreenshot(w, QStringLiteral("grantmanager-english"));
-    }
-
-    // Through the server: the users listed with the test user; a user made, his password changed (he
-    // attaches with it), a role given to him and the user dropped, each through the DDL dialog, whose
-    // text and copy never show the password. A user who is no administrator is refused clearly.
-    void usersThroughTheServer() {
-        const auto server = test::TestServer::fromEnvironment();
-        if (!server.available())
-            QSKIP("QM_TEST_SERVER is not set");
-        test::TestDb db;
-        db.exec({"CREATE ROLE VENDAS", "CREATE TABLE T (X INTEGER)"});
-        db.detach();
-        const core::ConnectionValues admin = grants::serverTarget(db.path(), server);
-        grants::ServerUser tester(admin, QStringLiteral("tester pw"));
-        const QString name = tester.name() + QStringLiteral("_N");
-        const auto cleanup = qScopeGuard([&] { tester.drop(name); });
-
-        // The test user sees himself only and may not make users.
-        core::ConnectionValues asTester = admin;
-        asTester.userName = tester.name();
-        asTester.password = QStringLiteral("tester pw");
-        {
-            TfrmGrantManager* w = open(record(asTester));
-            QVERIFY(w);
-            QCOMPARE(w->lstView->count(), 1);
-            QCOMPARE(w->lstView->item(0)->text(), tester.name());
-            QVERIFY(takeMessages().isEmpty());
-            w->findChild<QAction*>("spNewUser")->trigger();
-            const QStringList refused = takeMessages();
-            QCOMPARE(refused.size(), 1);
-            QVERIFY2(refused.first().contains(tester.name()), qPrintable(refused.first()));
-            w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-
-        TfrmGrantManager* w = open(record(admin));
-        QVERIFY(w);
-        QVERIFY(takeMessages().isEmpty());
-        QVERIFY(!w->lstView->findItems("SYSDBA", Qt::MatchExactly).isEmpty());
-        QVERIFY(!w->lstView->findItems(tester.name(), Qt::MatchExactly).isEmpty());
-        test::saveScreenshot(w, QStringLiteral("grantmanager-users-server"));
-
-        const QString secret = QStringLiteral("s3cr3t 'pw'");
-        QString shown, copied;
-        {
-            DialogAnswer<TfrmUserEdit> edit([&](TfrmUserEdit* d) {
-                d->edtUsuario->setText(name.toLower());
-                d->edtSenha->setText(secret);
-                d->edtConfirmacao->setText(QStringLiteral("other"));
-                d->btnOk->click(); // refused: the confirmation differs
-                QVERIFY(d->isVisible());
-                QVERIFY(!d->lbAviso->text().isEmpty());
-                test::saveScreenshot(d, QStringLiteral("grantmanager-newuser-dialog"));
-                d->edtConfirmacao->setText(secret);
-                d->btnOk->click();
-            });
-            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
-                shown = d->synDDL->text();
-                d->synDDL->selectAll();
-                d->synDDL->copy();
-                copied = QApplication::clipboard()->text();
-                test::saveScreenshot(d, QStringLiteral("grantmanager-newuser-ddl"));
-                d->SpTBXButton1->click();
-            });
-            w->findChild<QAction*>("spNewUser")->trigger();
-            QVERIFY(edit.seen() && run.seen());
-        }
-        QVERIFY(w->waitIdle());
-        QCOMPARE(shown, "CREATE USER " + name + " PASSWORD '********';");
-        QVERIFY(!copied.contains("s3cr3t"));
-        QCOMPARE(w->grantee(), name);
-        core::ConnectionValues asNew = admin;
-        asNew.userName = name;
-        asNew.password = secret;
-        fb::Attachment::attach(asNew.connectParams()).detach();
-
-        {
-            DialogAnswer<TfrmUserEdit> edit([&](TfrmUserEdit* d) {
-                QCOMPARE(d->edtUsuario->text(), name);
-                QVERIFY(d->edtUsuario->isReadOnly());
-                d->edtSenha->setText(QStringLiteral("novo"));
-                d->edtConfirmacao->setText(QStringLiteral("novo"));
-                d->btnOk->click();
-            });
-            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
-                shown = d->synDDL->text();
-                d->SpTBXButton1->click();
-            });
-            w->findChild<QAction*>("spChangePassword")->trigger();
-            QVERIFY(edit.seen() && run.seen());
-        }
-        QCOMPARE(shown, "ALTER USER " + name + " PASSWORD '********';");
-        QVERIFY_THROWS_EXCEPTION(fb::Error, fb::Attachment::attach(asNew.connectParams()));
-        asNew.password = QStringLiteral("novo");
-        fb::Attachment::attach(asNew.connectParams()).detach();
-
-        {
-            DialogAnswer<TfrmGrantRole> choose([&](TfrmGrantRole* d) {
-                d->cbPerfil->setCurrentText(QStringLiteral("VENDAS"));
-                test::saveScreenshot(d, QStringLiteral("grantmanager-grantrole-dialog"));
-                d->btnOk->click();
-            });
-            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
-                shown = d->synDDL->text();
-                d->SpTBXButton1->click();
-            });
-            w->findChild<QAction*>("spGrantRole")->trigger();
-            QVERIFY(choose.seen() && run.seen());
-        }
-        QCOMPARE(shown, "GRANT VENDAS TO " + name + ";");
-        QCOMPARE(grants::rows(
-                     admin.connectParams(),
-                     "SELECT RDB$RELATION_NAME, RDB$PRIVILEGE FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ?",
-                     {fb::Value(name)}),
-                 QStringList{"VENDAS|M"});
-
-        // The new user's matrix: a grant to him is committed once the next user statement has run.
-        doubleClick(w, cell(w, "T", Privilege::Select));
-        QCOMPARE(value(w, "T", Privilege::Select), int(Granted));
-        {
-            DialogAnswer<ddl::TfrmExecuteScript> run([&](ddl::TfrmExecuteScript* d) {
-                shown = d->synDDL->text();
-                d->SpTBXButton1->click();
-            });
-            w->findChild<QAction*>("spDropUser")->trigger();
-            QVERIFY(run.seen());
-        }
-        QVERIFY(w->waitIdle());
-        QCOMPARE(shown, "DROP USER " + name + ";");
-        QVERIFY(w->lstView->findItems(name, Qt::MatchExactly).isEmpty());
-        QVERIFY(takeMessages().isEmpty());
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Dropping a user keeps what was granted to him (the server does not clean up), the role among it.
-        QCOMPARE(grants::held(admin.connectParams(), name, 8), (QStringList{"T:S:0", "VENDAS:M:0"}));
     }
 };
 

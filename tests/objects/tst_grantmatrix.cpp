@@ -390,19 +390,6 @@ private slots:
         };
         QVERIFY(names(admin).contains(QStringLiteral("SYSDBA")));
         QVERIFY(rights(admin).administrator);
-        // Read by the embedded engine (refused while the server holds its security database), the users
-        // leave that database free: the server logs in right after.
-        {
-            test::TestDb local(QStringLiteral("local.fdb"));
-            fb::Transaction tr(local.attachment());
-            try {
-                QVERIFY(readUserNames(tr, {local.path(), {}, "SYSDBA", {}, {}, {}}).contains("SYSDBA"));
-            } catch (const fb::Error& e) {
-                QVERIFY2(e.message().contains("security3"), qPrintable(e.message()));
-            }
-            fb::Attachment::attach(admin.connectParams()).detach();
-            tr.commit();
-        }
         const QString name =
             QStringLiteral("QM_I21_U%1").arg(QRandomGenerator::global()->bounded(1u << 30), 0, 16).toUpper();
         QString error;
