@@ -64,6 +64,8 @@ public:
     TableMetadata(fb::Transaction& transaction, const QString& table);
 
     const QString& table() const { return m_table; }
+    // The database the reads go to.
+    const fb::Attachment& attachment() const { return m_transaction.attachment(); }
 
     // The columns in position order, with the key marks from the given key field names.
     std::vector<TableField> LoadFieldList(const QStringList& primaryKeyFields = {},

@@ -1,6 +1,7 @@
 #include "tables/TfrmCampoTabela.h"
 
 #include "core/Language.h"
+#include "objects/TfrmAlterDomain.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -138,7 +139,6 @@ QWidget* TfrmCampoTabela::buildDomainPage() {
     spcbDomains->setObjectName(QStringLiteral("spcbDomains"));
     spEditarDom = new QPushButton(QStringLiteral("Editar Domínio"));
     spEditarDom->setObjectName(QStringLiteral("spEditarDom"));
-    spEditarDom->setEnabled(false); // the alter-domain dialog is not available yet
     row->addWidget(spcbDomains, 1);
     row->addWidget(spEditarDom);
     layout->addLayout(row);
@@ -152,6 +152,7 @@ QWidget* TfrmCampoTabela::buildDomainPage() {
     mmInfo->setReadOnly(true);
     layout->addWidget(mmInfo);
     connect(spcbDomains, &QComboBox::activated, this, &TfrmCampoTabela::spcbDomainsChange);
+    connect(spEditarDom, &QPushButton::clicked, this, &TfrmCampoTabela::spEditarDomClick);
     connect(chkAutoinc, &QCheckBox::clicked, this, &TfrmCampoTabela::chkAutoincClick);
     return page;
 }
@@ -295,6 +296,28 @@ void TfrmCampoTabela::fillDomainInfo(const QString& domain) {
     mmInfo->setPlainText(text);
     if (text.contains(QStringLiteral("\rCOMPUTED BY ")))
         spEditarDom->setVisible(false);
+}
+
+void TfrmCampoTabela::spEditarDomClick() {
+    if (!m_metadata)
+        return;
+    // The alter-domain dialog works on the table window's database, through its connection.
+    const fb::ConnectParams& params = m_metadata->attachment().params();
+    core::ConnectionValues target;
+    target.databasePath = params.database;
+    target.userName = params.user;
+    target.password = params.password;
+    target.clientLibrary = params.clientLibrary;
+    objects::TfrmAlterDomain::Input input;
+    input.domain = m_field.fieldSource.trimmed();
+    input.notNull = m_field.notNull;
+    input.column = m_oldName;
+    objects::TfrmAlterDomain dialog(this);
+    if (!dialog.Prepare(m_metadata->attachment(), target, input))
+        return;
+    dialog.exec();
+    if (dialog.saved())
+        fillDomainInfo(input.domain);
 }
 
 void TfrmCampoTabela::spcbDomainsChange() {

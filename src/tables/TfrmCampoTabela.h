@@ -83,6 +83,8 @@ private:
     QWidget* buildTypePage();
     QWidget* buildAutoIncrementPage();
     void spcbDomainsChange();
+    // "Editar Domínio": the alter-domain dialog for the column's domain.
+    void spEditarDomClick();
     void cbTipoCampoChange();
     void chkAutoincClick(bool checked);
     void synComputedByChange();

@@ -320,7 +320,7 @@ void TestFrmBaseTableWnd::fieldEditorAlterMode() {
     editor.Prepare(meta);
     QCOMPARE(editor.windowTitle(), "Editar Campo NOME");
     QCOMPARE(editor.mmInfo->toPlainText(), " VARCHAR(60)");
-    QVERIFY(!editor.spEditarDom->isEnabled());
+    QVERIFY(editor.spEditarDom->isEnabled());
     QVERIFY(!editor.pgcCampo->isTabVisible(editor.pgcCampo->indexOf(editor.tsDDL)));
     editor.okClick();
     QVERIFY(editor.resultText().isEmpty());

@@ -1,0 +1,98 @@
+#include "objects/TfrmDomains.h"
+
+#include "core/Identifiers.h"
+#include "widgets/Ask.h"
+
+#include <QTabWidget>
+#include <QTableView>
+
+namespace qm::objects {
+
+namespace {
+
+const QString Section = QStringLiteral("frmDomains");
+
+TfrmWorkList::Names names() {
+    return {Section,
+            QStringLiteral("Domínios:"),
+            core::kind::Dominios,
+            QStringLiteral("Domínios"),
+            QStringLiteral("Script de Domínios"),
+            QStringLiteral("DROP DOMAIN "),
+            QStringLiteral("Apagando domínio ")};
+}
+
+} // namespace
+
+TfrmDomains::TfrmDomains(const core::TItemKind& selected, QWidget* parent)
+    : TfrmWorkList(selected, new DomainList, names(), parent), m_list(static_cast<DomainList*>(model())) {
+    setChoiceColumn(DomainList::Type, DomainList::typeNames());
+    finishUi();
+    cxGrid1->setColumnWidth(DomainList::Name, 200);
+    cxGrid1->setColumnWidth(DomainList::Type, 150);
+}
+
+void TfrmDomains::AddDomain(const QString& name) {
+    AddDomains({name});
+}
+
+void TfrmDomains::AddDomains(const QStringList& names) {
+    QStringList wanted;
+    for (const QString& name : names)
+        if (m_list->rowOf(name.trimmed()) < 0 && !wanted.contains(name.trimmed()))
+            wanted << name.trimmed();
+    std::vector<DomainDefinition> read;
+    if (!wanted.isEmpty() && !guarded([&] { read = readDomains(transaction(), wanted); }))
+        return;
+    int last = -1;
+    for (const DomainDefinition& d : read) {
+        last = m_list->addExisting(d);
+        wanted.removeAll(d.name);
+    }
+    if (!wanted.isEmpty())
+        widgets::Ask::message(this,
+                              QStringLiteral("Domínio não encontrado: ") + wanted.join(QStringLiteral(", ")),
+                              QStringLiteral("Domínios"), widgets::Ask::Icon::Warning);
+    tabs->setCurrentIndex(0);
+    if (last >= 0)
+        setCurrentRow(last);
+}
+
+void TfrmDomains::NewDomainRow() {
+    const int row = m_list->newRow();
+    tabs->setCurrentIndex(0);
+    setCurrentRow(row);
+}
+
+void TfrmDomains::insertRow() {
+    NewDomainRow();
+}
+
+bool TfrmDomains::prepareSave() {
+    // What Firebird cannot change in place is refused here, before anything runs.
+    const QStringList refusals = m_list->refusals();
+    if (refusals.isEmpty())
+        return true;
+    widgets::Ask::message(this,
+                          refusals.join(QStringLiteral("\n\n")) + QStringLiteral("\n\nNada foi executado."),
+                          QStringLiteral("Domínios"), widgets::Ask::Icon::Warning);
+    return false;
+}
+
+QString TfrmDomains::saveScript() const {
+    return m_list->script();
+}
+
+void TfrmDomains::afterSave() {
+    QStringList names;
+    for (const DomainRow& r : m_list->rows())
+        names << r.name;
+    m_list->markSaved(readDomains(transaction(), names));
+}
+
+std::vector<shell::WindowEntry> TfrmDomains::registrations() {
+    return entries<TfrmDomains>(core::kind::Dominios, QStringLiteral("Domínios"), Section,
+                                &TfrmDomains::AddDomain, &TfrmDomains::NewDomainRow);
+}
+
+} // namespace qm::objects
