@@ -1,5 +1,6 @@
 #include "objects/DomainList.h"
 
+#include "tables/FieldDdl.h"
 #include "tables/TableDdl.h"
 
 #include <algorithm>
@@ -42,20 +43,8 @@ DomainList::DomainList(QObject* parent) : WorkList(parent) {
 }
 
 QStringList DomainList::typeNames() {
-    return {QStringLiteral("SMALLINT"),
-            QStringLiteral("INTEGER"),
-            QStringLiteral("BIGINT"),
-            QStringLiteral("FLOAT"),
-            QStringLiteral("DOUBLE PRECISION"),
-            QStringLiteral("NUMERIC"),
-            QStringLiteral("DECIMAL"),
-            QStringLiteral("DATE"),
-            QStringLiteral("TIME"),
-            QStringLiteral("TIMESTAMP"),
-            QStringLiteral("CHAR"),
-            QStringLiteral("VARCHAR"),
-            QStringLiteral("BLOB"),
-            QStringLiteral("BOOLEAN")};
+    // The field editor's types, and BOOLEAN.
+    return tables::fieldEditorTypes() << QStringLiteral("BOOLEAN");
 }
 
 void DomainList::showDefinition(DomainRow& r, const DomainDefinition& d) {

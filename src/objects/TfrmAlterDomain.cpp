@@ -4,6 +4,7 @@
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "objects/DomainList.h"
 #include "widgets/Ask.h"
 #include "widgets/TranslateForm.h"
 
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm::objects {
 
@@ -41,19 +43,10 @@ QWidget* page(const char* name) {
 } // namespace
 
 QStringList TfrmAlterDomain::typeNames() {
-    return {QStringLiteral("SMALLINT"),
-            QStringLiteral("INTEGER"),
-            QStringLiteral("BIGINT"),
-            QStringLiteral("FLOAT"),
-            QStringLiteral("DOUBLE PRECISION"),
-            QStringLiteral("NUMERIC"),
-            QStringLiteral("DECIMAL"),
-            QStringLiteral("DATE"),
-            QStringLiteral("TIME"),
-            QStringLiteral("TIMESTAMP"),
-            QStringLiteral("CHAR"),
-            QStringLiteral("VARCHAR"),
-            QStringLiteral("BOOLEAN")};
+    // The domain types but BLOB: Firebird does not change a BLOB domain's type.
+    QStringList names = DomainList::typeNames();
+    names.removeAll(QStringLiteral("BLOB"));
+    return names;
 }
 
 TfrmAlterDomain::TfrmAlterDomain(QWidget* parent) : QDialog(parent) {
@@ -61,6 +54,13 @@ TfrmAlterDomain::TfrmAlterDomain(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Alterar Domínio"));
     buildUi();
     widgets::TranslateForm(this, core::lang().LanguageFile);
+    // The labels of the upper form, of the pages and of the rules share one column.
+    int labelWidth = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setMinimumWidth(labelWidth);
+    setFixedSize(QSize(420, sizeHint().height()));
 }
 
 void TfrmAlterDomain::buildUi() {
@@ -141,7 +141,6 @@ void TfrmAlterDomain::buildUi() {
     connect(cbTipoCampo, &QComboBox::currentIndexChanged, this, &TfrmAlterDomain::cbTipoCampoChange);
     connect(SpTBXButton1, &QPushButton::clicked, this, &TfrmAlterDomain::okClick);
     connect(SpTBXButton2, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(QSize(420, sizeHint().height()));
 }
 
 void TfrmAlterDomain::cbTipoCampoChange() {

@@ -28,8 +28,7 @@ TfrmDomains::TfrmDomains(const core::TItemKind& selected, QWidget* parent)
     : TfrmWorkList(selected, new DomainList, names(), parent), m_list(static_cast<DomainList*>(model())) {
     setChoiceColumn(DomainList::Type, DomainList::typeNames());
     finishUi();
-    cxGrid1->setColumnWidth(DomainList::Name, 200);
-    cxGrid1->setColumnWidth(DomainList::Type, 150);
+    setColumnWidths({{DomainList::Name, 180}, {DomainList::Type, 140}});
 }
 
 void TfrmDomains::AddDomain(const QString& name) {

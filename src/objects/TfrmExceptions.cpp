@@ -49,9 +49,7 @@ TfrmExceptions::TfrmExceptions(const core::TItemKind& selected, QWidget* parent)
             currentRowChanged(currentRow());
     });
     finishUi();
-    cxGrid1->setColumnWidth(ExceptionList::Number, 80);
-    cxGrid1->setColumnWidth(ExceptionList::Name, 180);
-    cxGrid1->setColumnWidth(ExceptionList::Message, 320);
+    setColumnWidths({{ExceptionList::Name, 180}, {ExceptionList::Message, 320}});
 }
 
 void TfrmExceptions::currentRowChanged(int row) {

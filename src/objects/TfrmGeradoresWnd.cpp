@@ -35,7 +35,7 @@ TfrmGeradoresWnd::TfrmGeradoresWnd(const core::TItemKind& selected, QWidget* par
       m_list(static_cast<GeneratorList*>(model())) {
     setIntegerTextColumn(GeneratorList::Value);
     finishUi();
-    cxGrid1->setColumnWidth(GeneratorList::Name, 260);
+    setColumnWidths({{GeneratorList::Name, 260}});
 }
 
 void TfrmGeradoresWnd::AddGenerator(const QString& name) {

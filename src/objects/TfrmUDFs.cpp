@@ -29,12 +29,12 @@ TfrmUDFs::TfrmUDFs(const core::TItemKind& selected, QWidget* parent)
     : TfrmWorkList(selected, new UdfList, names(), parent), m_list(static_cast<UdfList*>(model())) {
     setChoiceColumn(UdfList::Mechanism, UdfList::mechanisms());
     finishUi();
-    cxGrid1->setColumnWidth(UdfList::Name, 150);
-    cxGrid1->setColumnWidth(UdfList::Library, 120);
-    cxGrid1->setColumnWidth(UdfList::EntryPoint, 130);
-    cxGrid1->setColumnWidth(UdfList::Inputs, 260);
-    cxGrid1->setColumnWidth(UdfList::Output, 160);
-    cxGrid1->setColumnWidth(UdfList::Mechanism, 110);
+    setColumnWidths({{UdfList::Name, 150},
+                     {UdfList::Library, 120},
+                     {UdfList::EntryPoint, 130},
+                     {UdfList::Inputs, 240},
+                     {UdfList::Output, 150},
+                     {UdfList::Mechanism, 110}});
 }
 
 void TfrmUDFs::AddUDF(const QString& name) {

@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 namespace qm::objects {
@@ -275,6 +276,19 @@ void TfrmWorkList::setMemoColumn(int column) {
 
 void TfrmWorkList::setIntegerTextColumn(int column) {
     delegateOf(cxGrid1)->columns[column] = {WorkListDelegate::Editor::IntegerText, {}};
+}
+
+void TfrmWorkList::setColumnWidths(const std::vector<std::pair<int, int>>& widths) {
+    QHeaderView* header = cxGrid1->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        // The caption's own width, with room for the bold type of the current column.
+        const int caption = header->sectionSizeHint(column) + 12;
+        int width = caption;
+        for (const auto& [c, w] : widths)
+            if (c == column)
+                width = std::max(w, caption);
+        cxGrid1->setColumnWidth(column, width);
+    }
 }
 
 int TfrmWorkList::currentRow() const {

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QTabWidget;
@@ -108,6 +110,9 @@ protected:
     void setChoiceColumn(int column, const QStringList& items);
     void setMemoColumn(int column);
     void setIntegerTextColumn(int column);
+    // Gives the grid columns their widths: the ones listed as given, the others as wide as their
+    // captions; no column is narrower than its caption. Called after finishUi (translated captions).
+    void setColumnWidths(const std::vector<std::pair<int, int>>& widths);
 
     // The window's transaction on the explorer's connection of the database (started on demand).
     fb::Transaction& transaction();

@@ -5,6 +5,7 @@
 #include "comparer/CompareRun.h"
 #include "comparer/IsqlOracle.h"
 #include "core/DatabaseConnection.h"
+#include "core/Identifiers.h"
 #include "ddl/DdlRun.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Statement.h"
