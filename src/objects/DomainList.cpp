@@ -67,15 +67,37 @@ void DomainList::showDefinition(DomainRow& r, const DomainDefinition& d) {
     }
 }
 
-int DomainList::addExisting(const DomainDefinition& domain) {
-    if (const int at = rowOf(domain.name); at >= 0)
-        return at;
+namespace {
+
+DomainRow existingRow(const DomainDefinition& domain) {
     DomainRow r;
     r.name = domain.name;
     r.originalName = domain.name;
     r.original = domain;
+    return r;
+}
+
+} // namespace
+
+int DomainList::addExisting(const DomainDefinition& domain) {
+    if (const int at = rowOf(domain.name); at >= 0)
+        return at;
+    DomainRow r = existingRow(domain);
     showDefinition(r, domain);
     return appendExisting(std::move(r));
+}
+
+void DomainList::addExistingDomains(const std::vector<DomainDefinition>& domains) {
+    QSet<QString> held = storedNames();
+    std::vector<DomainRow> rows;
+    for (const DomainDefinition& d : domains) {
+        if (held.contains(d.name))
+            continue;
+        held.insert(d.name);
+        rows.push_back(existingRow(d));
+        showDefinition(rows.back(), d);
+    }
+    appendExistingRows(std::move(rows));
 }
 
 int DomainList::newRow() {

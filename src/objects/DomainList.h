@@ -36,6 +36,8 @@ public:
 
     // Adds an existing domain unless a row holds it already; the index of its row either way.
     int addExisting(const DomainDefinition& domain);
+    // The same for many domains at once (the ones not listed yet, in the order given).
+    void addExistingDomains(const std::vector<DomainDefinition>& domains);
     // Appends a new row: "NOVO_DOMINIO_" and the count of new rows, INTEGER.
     int newRow();
 

@@ -59,6 +59,21 @@ int GeneratorList::addExisting(const QString& name) {
     return appendExisting(std::move(r));
 }
 
+void GeneratorList::addExistingNames(const QStringList& names) {
+    QSet<QString> held = storedNames();
+    std::vector<GeneratorRow> rows;
+    for (const QString& name : names) {
+        if (name.isEmpty() || held.contains(name))
+            continue;
+        held.insert(name);
+        GeneratorRow r;
+        r.name = name;
+        r.originalName = name;
+        rows.push_back(std::move(r));
+    }
+    appendExistingRows(std::move(rows));
+}
+
 int GeneratorList::newRow() {
     return append();
 }

@@ -43,6 +43,8 @@ public:
     // Adds an existing generator (unchanged, its value not read yet) unless a row holds it already;
     // the index of its row either way.
     int addExisting(const QString& name);
+    // The same for many generators at once (the ones not listed yet, in the order given).
+    void addExistingNames(const QStringList& names);
     // Appends a new row named "NOVO_GERADOR_" and the count of new rows made in this window.
     int newRow();
     int newRowCount() const { return m_counter; }

@@ -36,25 +36,33 @@ void TfrmDomains::AddDomain(const QString& name) {
 }
 
 void TfrmDomains::AddDomains(const QStringList& names) {
+    QSet<QString> seen = m_list->storedNames();
     QStringList wanted;
     for (const QString& name : names)
-        if (m_list->rowOf(name.trimmed()) < 0 && !wanted.contains(name.trimmed()))
+        if (!seen.contains(name.trimmed())) {
+            seen.insert(name.trimmed());
             wanted << name.trimmed();
+        }
     std::vector<DomainDefinition> read;
     if (!wanted.isEmpty() && !guarded([&] { read = readDomains(transaction(), wanted); }))
         return;
-    int last = -1;
-    for (const DomainDefinition& d : read) {
-        last = m_list->addExisting(d);
-        wanted.removeAll(d.name);
-    }
-    if (!wanted.isEmpty())
+    const int before = m_list->rowCount();
+    m_list->addExistingDomains(read);
+    QSet<QString> missing(wanted.begin(), wanted.end());
+    for (const DomainDefinition& d : read)
+        missing.remove(d.name);
+    if (!missing.isEmpty()) {
+        QStringList list;
+        for (const QString& name : wanted)
+            if (missing.contains(name))
+                list << name;
         widgets::Ask::message(this,
-                              QStringLiteral("Domínio não encontrado: ") + wanted.join(QStringLiteral(", ")),
+                              QStringLiteral("Domínio não encontrado: ") + list.join(QStringLiteral(", ")),
                               QStringLiteral("Domínios"), widgets::Ask::Icon::Warning);
+    }
     tabs->setCurrentIndex(0);
-    if (last >= 0)
-        setCurrentRow(last);
+    if (m_list->rowCount() > before)
+        setCurrentRow(m_list->rowCount() - 1);
 }
 
 void TfrmDomains::NewDomainRow() {

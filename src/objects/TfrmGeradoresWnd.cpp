@@ -43,9 +43,10 @@ void TfrmGeradoresWnd::AddGenerator(const QString& name) {
 }
 
 void TfrmGeradoresWnd::AddGenerators(const QStringList& names) {
+    QStringList trimmed;
     for (const QString& name : names)
-        if (!name.trimmed().isEmpty())
-            m_list->addExisting(name.trimmed());
+        trimmed << name.trimmed();
+    m_list->addExistingNames(trimmed);
     guarded([this] { m_list->refreshValues(transaction()); });
     setCurrentRow(0);
 }

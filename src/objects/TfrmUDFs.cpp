@@ -29,12 +29,11 @@ TfrmUDFs::TfrmUDFs(const core::TItemKind& selected, QWidget* parent)
     : TfrmWorkList(selected, new UdfList, names(), parent), m_list(static_cast<UdfList*>(model())) {
     setChoiceColumn(UdfList::Mechanism, UdfList::mechanisms());
     finishUi();
-    setColumnWidths({{UdfList::Name, 150},
-                     {UdfList::Library, 120},
-                     {UdfList::EntryPoint, 130},
-                     {UdfList::Inputs, 240},
-                     {UdfList::Output, 150},
-                     {UdfList::Mechanism, 110}});
+    setColumnWidths({{UdfList::Name, 130},
+                     {UdfList::Library, 100},
+                     {UdfList::EntryPoint, 120},
+                     {UdfList::Inputs, 200},
+                     {UdfList::Output, 130}});
 }
 
 void TfrmUDFs::AddUDF(const QString& name) {

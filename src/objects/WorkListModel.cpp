@@ -90,6 +90,14 @@ int WorkListModel::rowOf(const QString& storedName) const {
     return -1;
 }
 
+QSet<QString> WorkListModel::storedNames() const {
+    QSet<QString> names;
+    for (int row = 0; row < storedRows(); ++row)
+        if (!isNewRow(row))
+            names.insert(storedName(row));
+    return names;
+}
+
 void WorkListModel::rowChanged(int row) {
     if (columnCount() > 0)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -50,6 +51,8 @@ public:
     virtual bool isRowPending(int row) const = 0;
     // The row that holds an object of the database (not a new row), -1 when none.
     int rowOf(const QString& storedName) const;
+    // The names in the database of every row that is not new.
+    QSet<QString> storedNames() const;
 
     // The DDL of one row (the "DDL" page) and of all rows (the page of all).
     virtual QString rowDdl(int row) const = 0;
@@ -121,6 +124,16 @@ protected:
         m_rows.push_back(std::move(r));
         endInsertRows();
         return at;
+    }
+    // Appends rows that exist in the database in one insertion: the views lay out once.
+    void appendExistingRows(std::vector<Row> rows) {
+        if (rows.empty())
+            return;
+        const int at = int(m_rows.size());
+        beginInsertRows({}, at, at + int(rows.size()) - 1);
+        for (Row& r : rows)
+            m_rows.push_back(std::move(r));
+        endInsertRows();
     }
 
     int storedRows() const override { return int(m_rows.size()); }
