@@ -127,10 +127,11 @@ void TestFrmIndexes::rowsTabsAndCompile() {
     QCOMPARE(m_host->changedCategories, QStringList{"Índices|7"});
     QVERIFY(!w.spCompilar->isEnabled());
     QVERIFY(!list->hasPendingChanges());
-    QCOMPARE(test::queryRows(m_db->path(),
-                             "SELECT TRIM(RDB$INDEX_NAME), RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE "
-                             "RDB$INDEX_NAME IN ('IDX_CLI_NOME', 'IDX_NOVO') ORDER BY 1"),
-             (QStringList{"IDX_CLI_NOME|1", "IDX_NOVO|0"}));
+    QCOMPARE(
+        test::queryRows(m_db->path(),
+                        "SELECT TRIM(RDB$INDEX_NAME), COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE "
+                        "RDB$INDEX_NAME IN ('IDX_CLI_NOME', 'IDX_NOVO') ORDER BY 1"),
+        (QStringList{"IDX_CLI_NOME|1", "IDX_NOVO|0"}));
 }
 
 // The picker lists the index's fields in use (in order) and the others as available.
