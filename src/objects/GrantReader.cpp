@@ -177,15 +177,16 @@ bool servedLocation(const QString& location) {
 QStringList readUserNames(fb::Transaction& transaction, const core::ConnectionValues& target) {
     if (servedLocation(target.location()))
         return GrantReader(transaction).granteeNames(GranteeKind::User);
-    fb::Attachment attachment = fb::Attachment::attach(target.connectParams());
-    QStringList names;
-    {
-        fb::Transaction own(attachment);
-        names = GrantReader(own).granteeNames(GranteeKind::User);
-        own.commit();
-    }
-    attachment.detach();
-    return names;
+    // The embedded engine would open the server's security database itself and keep it locked while
+    // it is attached (and for a while after): no one could log in to the local server meanwhile. A
+    // local file's users are therefore the ones the database itself names: its grantees, the owners
+    // of its objects and the current user.
+    return fb::queryStrings(
+        transaction,
+        QStringLiteral("SELECT DISTINCT TRIM(N) FROM ("
+                       " SELECT RDB$USER AS N FROM RDB$USER_PRIVILEGES WHERE RDB$USER_TYPE = 8"
+                       " UNION SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$OWNER_NAME IS NOT NULL"
+                       " UNION SELECT CURRENT_USER FROM RDB$DATABASE) ORDER BY 1"));
 }
 
 } // namespace qm::objects

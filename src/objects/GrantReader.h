@@ -68,11 +68,10 @@ private:
 // Whether a location is reached through a server ("host:path"), not opened by the embedded engine.
 bool servedLocation(const QString& location);
 
-// The server's users. Through a server they are read in the given transaction. The embedded engine
-// opens the server's security database itself and keeps it locked while the attachment that read it
-// lives (and some time after), and no one can log in to the local server meanwhile: a local
-// database's users are read on an attachment of their own, closed at once, not on the explorer's
-// long-lived one. Throws fb::Error as the server refuses.
+// The users a database's grant manager lists. Through a server, the server's users, read in the given
+// transaction. The embedded engine would open the server's security database itself and lock out every
+// login to the local server while attached: a local file lists the users it names itself (grantees,
+// owners of its objects, the current user).
 QStringList readUserNames(fb::Transaction& transaction, const core::ConnectionValues& target);
 
 } // namespace qm::objects
