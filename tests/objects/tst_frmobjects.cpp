@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "ddl/DdlRun.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "objects/TfrmAlterDomain.h"
@@ -14,7 +15,6 @@
 #include "objects/TfrmGeradoresWnd.h"
 #include "objects/TfrmNewRole.h"
 #include "objects/TfrmUDFs.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "support/QueryRows.h"
 #include "support/Screenshots.h"
@@ -507,7 +507,7 @@ void TestFrmObjects::openedFromEveryExplorerPath() {
     auto main = std::make_unique<shell::TfrmPrincipal>(1046);
     main->resize(1100, 700);
     main->show();
-    shell::TExplorerNode* db = main->AddDatabaseNode(shell::RegisteredDatabases::makeRecord(
+    shell::TExplorerNode* db = main->AddDatabaseNode(core::RegisteredDatabases::makeRecord(
         QStringLiteral("A"), m_db->path(), {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
     main->tree()->setCurrentItem(db);
     main->ConnectDatabase();

@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Language.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "ddl/DdlRun.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "objects/TfrmCreateBaseWnd.h"
@@ -14,7 +15,6 @@
 #include "objects/TfrmProcWnd.h"
 #include "objects/TfrmTriggersWnd.h"
 #include "objects/TfrmViewsWnd.h"
-#include "shell/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "support/QueryRows.h"
@@ -622,7 +622,7 @@ void TestFrmObjectWindows::openedFromTheExplorer() {
     main->show();
     app::registerProgramWindows();
     shell::TExplorerNode* db = main->AddDatabaseNode(
-        shell::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
+        core::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
     main->tree()->setCurrentItem(db);
     main->ConnectDatabase();
     const auto category = [&](const QString& kind) -> QTreeWidgetItem* {

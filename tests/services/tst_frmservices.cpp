@@ -7,7 +7,7 @@
 #include "services/TfrmCreateDBase.h"
 #include "services/TfrmInformacoesBase.h"
 #include "services/TfrmRestoreBackup.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
 #include "widgets/TPasswordEdit.h"
@@ -123,7 +123,7 @@ class tst_FrmServices : public QObject {
         m_main.reset();
     }
     shell::TExplorerNode* addDatabase(const QString& name, const QString& file) {
-        shell::TExplorerNode* node = m_main->AddDatabaseNode(shell::RegisteredDatabases::makeRecord(
+        shell::TExplorerNode* node = m_main->AddDatabaseNode(core::RegisteredDatabases::makeRecord(
             name, file, {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
         m_main->SaveRegisteredDatabases();
         return node;

@@ -5,7 +5,7 @@
 #include "core/ProgramHome.h"
 #include "ddl/DdlRun.h"
 #include "ddl/TfrmExecuteScript.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "support/QueryRows.h"
 #include "support/Screenshots.h"
@@ -230,7 +230,7 @@ void TestFrmIndexes::opensFromEveryPath() {
     main->show();
     app::registerProgramWindows();
     shell::TExplorerNode* db = main->AddDatabaseNode(
-        shell::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
+        core::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
     main->tree()->setCurrentItem(db);
     main->ConnectDatabase();
     QTreeWidgetItem* indices = nullptr;

@@ -6,7 +6,7 @@
 #include "ddl/DdlRun.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Statement.h"
-#include "shell/RegisteredDatabases.h"
+#include "core/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "support/QueryRows.h"
 #include "support/Screenshots.h"
@@ -200,7 +200,7 @@ void TestFrmNewTable::opensFromEveryPath() {
     main->show();
     app::registerProgramWindows();
     shell::TExplorerNode* db = main->AddDatabaseNode(
-        shell::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
+        core::RegisteredDatabases::makeRecord("Teste", m_db->path(), {}, "SYSDBA", "x", {}, {}));
     main->tree()->setCurrentItem(db);
     main->ConnectDatabase();
     for (int i = 0; i < db->childCount(); ++i)
