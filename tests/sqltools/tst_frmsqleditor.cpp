@@ -1,4 +1,3 @@
-#include "core/BackgroundRunner.h"
 #include "core/GridDataset.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
