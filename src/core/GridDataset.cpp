@@ -1,6 +1,5 @@
 #include "core/GridDataset.h"
 
-#include "core/BackgroundRunner.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
@@ -336,15 +335,16 @@ void GridDataset::receiveRows(int generation, std::vector<GridRow> rows, bool at
 void GridDataset::receiveError(int generation, const QString& message, bool cancelled) {
     if (generation != m_generation)
         return;
+    Q_UNUSED(cancelled);
     m_tasks = std::max(0, m_tasks - 1);
-    m_fetchError = cancelled ? OperationCancelled : message;
+    m_fetchError = message;
     const bool wasLoading = m_loadingAll;
     m_loadingAll = false;
     if (m_allRowsLoaded) {
         m_allRowsLoaded = false;
         m_gridMode = true;
     }
-    emit fetchFailed(m_fetchError);
+    emit fetchFailed(message);
     if (wasLoading)
         emit loadFinished(false);
 }
