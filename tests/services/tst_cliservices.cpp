@@ -18,8 +18,17 @@ class tst_CliServices : public QObject {
         QString err;
     };
 
-    static Run run(const QStringList& args) {
+    // A password is handed over in ISC_PASSWORD, as users are told to (on the command line it is
+    // visible to every local user, and the program warns about that on standard error).
+    static Run run(QStringList args) {
         QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("ISC_PASSWORD"));
+        if (const qsizetype i = args.indexOf(QStringLiteral("--password")); i >= 0 && i + 1 < args.size()) {
+            environment.insert(QStringLiteral("ISC_PASSWORD"), args.at(i + 1));
+            args.remove(i, 2);
+        }
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(QM_CLI_PATH), args);
         p.waitForFinished(300000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
