@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         described.prepare(args[1]);
         qm::tables::ExportOptions options;
         options.kind = update ? qm::tables::ExportKind::Update : qm::tables::ExportKind::Insert;
-        options.fields = qm::tables::exportFieldList(qm::sqltools::resultColumnDescriptors(described.columns()));
+        options.fields =
+            qm::tables::exportFieldList(qm::sqltools::resultColumnDescriptors(described.columns()));
         options.table = tableAt >= 0 && tableAt + 1 < args.size() ? args[tableAt + 1]
                                                                   : described.columns().front().relation;
         if (update) {

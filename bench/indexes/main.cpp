@@ -38,14 +38,16 @@ void build(const QString& path, int indexes) {
     fb::Attachment db = fb::Attachment::create(create);
     QStringList sql;
     for (int t = 0; t < (indexes + 9) / 10; ++t)
-        sql << QStringLiteral("CREATE TABLE TAB_%1 (ID INTEGER, NOME VARCHAR(20), CIDADE VARCHAR(20))").arg(t);
+        sql << QStringLiteral("CREATE TABLE TAB_%1 (ID INTEGER, NOME VARCHAR(20), CIDADE VARCHAR(20))")
+                   .arg(t);
     for (int i = 0; i < indexes; ++i) {
         const QString table = QStringLiteral("TAB_%1").arg(i / 10);
         if (i % 10 == 9)
             sql << QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (UPPER(NOME))").arg(indexName(i), table);
         else
             sql << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(indexName(i), table, i % 2 ? QStringLiteral("NOME, ID") : QStringLiteral("CIDADE"));
+                       .arg(indexName(i), table,
+                            i % 2 ? QStringLiteral("NOME, ID") : QStringLiteral("CIDADE"));
     }
     for (qsizetype i = 0; i < sql.size(); i += 500) {
         fb::Transaction tr(db);
@@ -61,19 +63,21 @@ double isqlSeconds(const QString& path, const QString& dir) {
     const QString script = dir + QStringLiteral("/indexes.sql");
     QFile f(script);
     f.open(QIODevice::WriteOnly);
-    f.write("SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_INACTIVE, "
-            "I.RDB$INDEX_TYPE, I.RDB$EXPRESSION_SOURCE, I.RDB$DESCRIPTION, I.RDB$STATISTICS, RC.RDB$CONSTRAINT_NAME "
-            "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-            "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0;\n"
-            "SELECT RDB$INDEX_NAME, RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, "
-            "RDB$FIELD_POSITION;\n");
+    f.write(
+        "SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_INACTIVE, "
+        "I.RDB$INDEX_TYPE, I.RDB$EXPRESSION_SOURCE, I.RDB$DESCRIPTION, I.RDB$STATISTICS, "
+        "RC.RDB$CONSTRAINT_NAME "
+        "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0;\n"
+        "SELECT RDB$INDEX_NAME, RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, "
+        "RDB$FIELD_POSITION;\n");
     f.close();
     QProcess isql;
     isql.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-q"),
-                                           QStringLiteral("-i"), script, path});
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                           QStringLiteral("-q"), QStringLiteral("-i"), script, path});
     isql.waitForFinished(-1);
     return t.nsecsElapsed() / 1e9;
 }

@@ -2,12 +2,12 @@
 // window's commands, on real databases, with the questions answered through Ask.
 #include "app/ProgramWindows.h"
 #include "core/ProgramHome.h"
+#include "core/RegisteredDatabases.h"
 #include "core/TItemKind.h"
 #include "services/TfrmBackupWnd.h"
 #include "services/TfrmCreateDBase.h"
 #include "services/TfrmInformacoesBase.h"
 #include "services/TfrmRestoreBackup.h"
-#include "core/RegisteredDatabases.h"
 #include "shell/TfrmPrincipal.h"
 #include "widgets/Ask.h"
 #include "widgets/TPasswordEdit.h"

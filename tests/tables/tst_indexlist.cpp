@@ -33,8 +33,8 @@ const QStringList Fixture = {
     "CREATE INDEX IDX_COMENTADO ON CLI (ID, NOME)",
     "COMMENT ON INDEX IDX_COMENTADO IS 'usado pelo relatório ''mensal'''",
 };
-const QStringList FixtureIndexes = {"IDX_CLI_NOME",  "IDX_CLI_CIDADE", "IDX_CLI_UPPER", "IDX_CLI_EXPR",
-                                    "Idx Valor",     "IDX_INATIVO",    "IDX_COMENTADO"};
+const QStringList FixtureIndexes = {"IDX_CLI_NOME", "IDX_CLI_CIDADE", "IDX_CLI_UPPER", "IDX_CLI_EXPR",
+                                    "Idx Valor",    "IDX_INATIVO",    "IDX_COMENTADO"};
 
 IndexRow loaded(const IndexDefinition& d) {
     IndexRow r;
@@ -104,18 +104,18 @@ void TestIndexList::createText_data() {
         d.expression = source;
         return d;
     };
-    QTest::newRow("expression as stored") << expression("(UPPER(NOME))")
-                                          << "CREATE INDEX IDX_E\rON CLI COMPUTED BY (UPPER(NOME));";
-    QTest::newRow("expression without parentheses") << expression("NOME")
-                                                    << "CREATE INDEX IDX_E\rON CLI COMPUTED BY (NOME);";
-    QTest::newRow("expression with a call") << expression("UPPER(NOME)")
-                                            << "CREATE INDEX IDX_E\rON CLI COMPUTED BY (UPPER(NOME));";
-    QTest::newRow("two parenthesised terms") << expression("(A) || (B)")
-                                             << "CREATE INDEX IDX_E\rON CLI COMPUTED BY ((A) || (B));";
-    QTest::newRow("parenthesis in a string") << expression("(A || ')') || (B)")
-                                             << "CREATE INDEX IDX_E\rON CLI COMPUTED BY ((A || ')') || (B));";
-    QTest::newRow("ends in a comment") << expression("(A) -- fim")
-                                       << "CREATE INDEX IDX_E\rON CLI COMPUTED BY ((A) -- fim\n);";
+    QTest::newRow("expression as stored")
+        << expression("(UPPER(NOME))") << "CREATE INDEX IDX_E\rON CLI COMPUTED BY (UPPER(NOME));";
+    QTest::newRow("expression without parentheses")
+        << expression("NOME") << "CREATE INDEX IDX_E\rON CLI COMPUTED BY (NOME);";
+    QTest::newRow("expression with a call")
+        << expression("UPPER(NOME)") << "CREATE INDEX IDX_E\rON CLI COMPUTED BY (UPPER(NOME));";
+    QTest::newRow("two parenthesised terms")
+        << expression("(A) || (B)") << "CREATE INDEX IDX_E\rON CLI COMPUTED BY ((A) || (B));";
+    QTest::newRow("parenthesis in a string")
+        << expression("(A || ')') || (B)") << "CREATE INDEX IDX_E\rON CLI COMPUTED BY ((A || ')') || (B));";
+    QTest::newRow("ends in a comment")
+        << expression("(A) -- fim") << "CREATE INDEX IDX_E\rON CLI COMPUTED BY ((A) -- fim\n);";
 }
 
 void TestIndexList::createText() {
@@ -136,8 +136,9 @@ void TestIndexList::scriptLines() {
     // Recreated, an inactive index stays inactive and a comment stays.
     row.index.inactive = true;
     row.index.description = "it's";
-    QCOMPARE(indexScriptLines(row), (QStringList{"DROP INDEX A;", "CREATE INDEX B\rON CLI (NOME);",
-                                                 "ALTER INDEX B INACTIVE;", "COMMENT ON INDEX B IS 'it''s';", ""}));
+    QCOMPARE(indexScriptLines(row),
+             (QStringList{"DROP INDEX A;", "CREATE INDEX B\rON CLI (NOME);", "ALTER INDEX B INACTIVE;",
+                          "COMMENT ON INDEX B IS 'it''s';", ""}));
     IndexRow fresh;
     fresh.index = definition("N", "CLI", {"ID"});
     QCOMPARE(indexScriptLines(fresh), (QStringList{"CREATE INDEX N\rON CLI (ID);", ""}));
@@ -212,7 +213,8 @@ void TestIndexList::readsEveryShape() {
     QVERIFY(upper.index.fields.isEmpty());
     QCOMPARE(reader.read("Idx Valor")->index.table, QStringLiteral("Pedido Item"));
     QVERIFY(reader.read("IDX_INATIVO")->index.inactive);
-    QCOMPARE(reader.read("IDX_COMENTADO")->index.description, QStringLiteral("usado pelo relatório 'mensal'"));
+    QCOMPARE(reader.read("IDX_COMENTADO")->index.description,
+             QStringLiteral("usado pelo relatório 'mensal'"));
     const IndexRow pk = *reader.read("RDB$PRIMARY1");
     QCOMPARE(pk.constraintType, QStringLiteral("PRIMARY KEY"));
     QVERIFY(reader.read("PK_ITEM")->backsKey());
@@ -247,7 +249,8 @@ void TestIndexList::recreatedIndexesAreTheSame() {
     QProcess cli;
     cli.start(QStringLiteral(QM_CLI_PATH), {"compare", master, copy});
     QVERIFY(cli.waitForFinished(120000));
-    QVERIFY2(cli.exitCode() == 0, qPrintable(QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError())));
+    QVERIFY2(cli.exitCode() == 0,
+             qPrintable(QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError())));
     const QString wanted = qm::test::isqlExtract(master);
     const QString got = qm::test::isqlExtract(copy);
     QVERIFY2(wanted == got, qPrintable(qm::test::firstDifference(wanted, got)));
@@ -292,9 +295,9 @@ void TestIndexList::editsReadBack() {
         QVERIFY(list.setData(list.index(row, IndexList::Name), edited.name));
     if (edited.table != was.table)
         QVERIFY(list.setData(list.index(row, IndexList::Table), edited.table));
-    const std::pair<IndexList::Column, bool> checks[] = {
-        {IndexList::Unique, edited.unique}, {IndexList::Active, !edited.inactive},
-        {IndexList::Descending, edited.descending}};
+    const std::pair<IndexList::Column, bool> checks[] = {{IndexList::Unique, edited.unique},
+                                                         {IndexList::Active, !edited.inactive},
+                                                         {IndexList::Descending, edited.descending}};
     for (auto [column, on] : checks)
         QVERIFY(list.setData(list.index(row, column), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
     if (!edited.expression.isEmpty())
