@@ -7,6 +7,7 @@
 #include "services/WindowParts.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/ClientLibrary.h"
 #include "widgets/TPasswordEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -143,10 +144,7 @@ void TfrmCreateDBase::chooseDatabaseFile() {
 }
 
 void TfrmCreateDBase::chooseLibrary() {
-    const QString file =
-        widgets::Ask::openFile(this, QStringLiteral("DLL de Conexão"),
-                               QStringLiteral("Biblioteca cliente|libfbclient*.so*;libgds*.so*;*.so*"),
-                               QStringLiteral("/usr/lib/x86_64-linux-gnu"));
+    const QString file = widgets::chooseClientLibrary(this);
     if (!file.isEmpty())
         edtDLL->setText(file);
 }
