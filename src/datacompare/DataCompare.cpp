@@ -123,6 +123,14 @@ DataCompareResult DataCompareRun::run() {
         std::lock_guard lock(m_mutex);
         m_attachments = {masterDb, targetDb};
     }
+    // The attachments are let go however the run ends.
+    struct Release {
+        DataCompareRun* run;
+        ~Release() {
+            std::lock_guard lock(run->m_mutex);
+            run->m_attachments.clear();
+        }
+    } release{this};
     // One snapshot of each database for the whole run.
     fb::Transaction mt(masterDb, {fb::Isolation::Concurrency, true, 0, true});
     fb::Transaction tt(targetDb, {fb::Isolation::Concurrency, true, 0, true});
@@ -193,10 +201,6 @@ DataCompareResult DataCompareRun::run() {
         if (!m_cancelled && !e.isCancelled())
             throw;
         result.cancelled = true;
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        m_attachments.clear();
     }
     if (result.cancelled)
         return result;
