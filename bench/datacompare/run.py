@@ -6,7 +6,9 @@ copy that differs in 1% of its rows (a third deleted, a third updated, a third i
 alternately, the comparison (script to /dev/null) against reading both tables in full with
 `quillmarsh-cli query` and with `isql-fb`, and prints the medians, the ratios and the peak memory.
 
-    bench/datacompare/run.py [--runs N] [--rows N]
+    bench/datacompare/run.py [--runs N] [--rows N] [--cli PATH]
+
+--cli runs a CLI already built (a Debug one only shows how the figures scale with the rows).
 """
 import argparse
 import importlib.util
@@ -67,9 +69,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rows", type=int, default=1_000_000)
+    parser.add_argument("--cli", help="a quillmarsh-cli already built (default: build the Release one)")
     args = parser.parse_args()
-    fetch.build_cli()
-    cli = fetch.cli_path()
+    if args.cli:
+        cli = os.path.abspath(args.cli)
+    else:
+        fetch.build_cli()
+        cli = fetch.cli_path()
     master = os.path.join(fetch.DATA, f"fetch_{args.rows}.fdb")
     target = os.path.join(fetch.DATA, f"fetch_{args.rows}_target.fdb")
     fetch.build_database(master, args.rows)
