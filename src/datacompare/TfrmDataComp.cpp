@@ -175,6 +175,12 @@ void TfrmDataComp::loadTables() {
     }
     for (int c = 0; c < tvTables->columnCount(); ++c)
         tvTables->resizeColumnToContents(c);
+    // The key column holds combo boxes, which the view does not measure.
+    int keyWidth = tvTables->columnWidth(ColKey);
+    for (int i = 0; i < tvTables->topLevelItemCount(); ++i)
+        if (QWidget* keys = tvTables->itemWidget(tvTables->topLevelItem(i), ColKey))
+            keyWidth = qMax(keyWidth, keys->sizeHint().width() + 8);
+    tvTables->setColumnWidth(ColKey, keyWidth);
     lblStatus->setText(QStringLiteral("%1 tabelas em comum").arg(tables.size()));
     updateCommands();
 }
@@ -226,10 +232,10 @@ void TfrmDataComp::runClick() {
     run->withoutDelete = chkWithoutDelete->isChecked();
     for (int i = 0; i < tvTables->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tvTables->topLevelItem(i);
-        for (int c = ColInserted; c <= ColState; ++c)
-            item->setText(c, {});
         if (item->checkState(ColTable) != Qt::Checked)
             continue;
+        for (int c = ColInserted; c <= ColState; ++c)
+            item->setText(c, {});
         const auto* keys = qobject_cast<QComboBox*>(tvTables->itemWidget(item, ColKey));
         run->tables.push_back({item->text(ColTable), keys ? keys->currentText() : QString()});
     }
