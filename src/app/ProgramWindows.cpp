@@ -1,6 +1,7 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "datacompare/TfrmDataComp.h"
 #include "objects/TfrmCreateBaseWnd.h"
 #include "objects/TfrmDomains.h"
 #include "objects/TfrmExceptions.h"
@@ -33,6 +34,7 @@ void registerProgramWindows() {
     WindowRegistry::add(sqltools::TfrmSQLEditor::registrations());
     WindowRegistry::add(sqltools::TfrmScriptExecute::registrations());
     WindowRegistry::add(comparer::TfrmDatabaseComp::registrations());
+    WindowRegistry::add(datacompare::TfrmDataComp::registrations());
     WindowRegistry::add(services::TfrmCreateDBase::registrations());
     WindowRegistry::add(services::TfrmBackupWnd::registrations());
     WindowRegistry::add(services::TfrmRestoreBackup::registrations());

@@ -1,6 +1,7 @@
 #include "cli/BackupCommand.h"
 #include "cli/CliArgs.h"
 #include "cli/CompareCommand.h"
+#include "cli/CompareDataCommand.h"
 #include "cli/ExecCommand.h"
 #include "cli/ExtractCommand.h"
 #include "cli/InfoCommand.h"
@@ -16,8 +17,8 @@ namespace {
 
 QByteArray usageText() {
     return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
-           qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage + qm::cli::InfoUsage + "\n" +
-           qm::cli::EnvironmentUsage;
+           qm::cli::CompareDataUsage + qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage +
+           qm::cli::InfoUsage + "\n" + qm::cli::EnvironmentUsage;
 }
 
 // "--help" anywhere; "-h" and "help" as the command.
@@ -48,6 +49,8 @@ int run(int argc, char** argv) {
         return qm::cli::runExec(words);
     if (std::strcmp(argv[1], "compare") == 0)
         return qm::cli::runCompare(words);
+    if (std::strcmp(argv[1], "compare-data") == 0)
+        return qm::cli::runCompareData(words);
     if (std::strcmp(argv[1], "extract") == 0)
         return qm::cli::runExtract(words);
     if (std::strcmp(argv[1], "backup") == 0)

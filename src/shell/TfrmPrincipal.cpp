@@ -197,6 +197,8 @@ void TfrmPrincipal::createActions() {
                QStringLiteral("script"), ks("Ctrl+Alt+S"), QStringLiteral("ScriptExecutor"));
     makeAction(QStringLiteral("mnuDatabaseComp"), QStringLiteral("Comparador de Base de Dados"), {}, {},
                QStringLiteral("DatabaseComparer"));
+    makeAction(QStringLiteral("mnuDataComp"), QStringLiteral("Comparador de Dados"), {}, {},
+               QStringLiteral("DataComparer"));
     // "Serviços", "Opções", "Ajuda".
     makeAction(QStringLiteral("SpTBXItem4"), QStringLiteral("Cópia de Segurança da Base de Dados"), {}, {},
                QStringLiteral("Backup"));
@@ -297,7 +299,7 @@ void TfrmPrincipal::createMenus() {
     bars->setObjectName(QStringLiteral("mnuBarraFerramentas"));
     add(bars, {"SpTBXItem21", "SpTBXItem20", "SpTBXItem25"});
     add(menu("mnuFerramentas", "Ferramentas"),
-        {"spEditorSQL", "SpTBXItem42", "spExecutorScript", "", "mnuDatabaseComp"});
+        {"spEditorSQL", "SpTBXItem42", "spExecutorScript", "", "mnuDatabaseComp", "mnuDataComp"});
     add(menu("mnuServicos", "Serviços"), {"SpTBXItem4", "SpTBXItem3"});
     menu("mnuTemas", "Temas");
     add(menu("mnuOpcoes", "Opções"), {"SpTBXItem32"});
@@ -556,8 +558,9 @@ void TfrmPrincipal::UpdateCommandStates() {
     const QStringList tools = sqlToolItems() + creationItems() + QStringList{QStringLiteral("SpTBXItem39")};
     // Commands that need no database follow only whether their window exists.
     setEnabled({QStringLiteral("TBXItem7"), QStringLiteral("TBXItem5"), QStringLiteral("pmCriarBase"),
-                QStringLiteral("mnuDatabaseComp"), QStringLiteral("SpTBXItem4"), QStringLiteral("SpTBXItem3"),
-                QStringLiteral("SpTBXItem32"), QStringLiteral("SpTBXItem2")},
+                QStringLiteral("mnuDatabaseComp"), QStringLiteral("mnuDataComp"),
+                QStringLiteral("SpTBXItem4"), QStringLiteral("SpTBXItem3"), QStringLiteral("SpTBXItem32"),
+                QStringLiteral("SpTBXItem2")},
                true);
     TExplorerNode* node = selectedNode();
     const QStringList dbButtons = {QStringLiteral("TBXItem6"),        QStringLiteral("TBXItem3"),
