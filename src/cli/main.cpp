@@ -4,6 +4,7 @@
 #include "cli/ExecCommand.h"
 #include "cli/ExtractCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/MonitorCommand.h"
 #include "cli/Output.h"
 #include "cli/QueryCommand.h"
 #include "cli/RestoreCommand.h"
@@ -16,8 +17,8 @@ namespace {
 
 QByteArray usageText() {
     return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
-           qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage + qm::cli::InfoUsage + "\n" +
-           qm::cli::EnvironmentUsage;
+           qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage + qm::cli::InfoUsage +
+           qm::cli::MonitorUsage + "\n" + qm::cli::EnvironmentUsage;
 }
 
 // "--help" anywhere; "-h" and "help" as the command.
@@ -56,6 +57,8 @@ int run(int argc, char** argv) {
         return qm::cli::runRestoreCommand(words);
     if (std::strcmp(argv[1], "info") == 0)
         return qm::cli::runInfoCommand(words);
+    if (std::strcmp(argv[1], "monitor") == 0)
+        return qm::cli::runMonitorCommand(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
     std::fputs(usageText().constData(), stderr);
     return 2;
