@@ -1,6 +1,7 @@
 #include "app/ProgramWindows.h"
 
 #include "comparer/TfrmDatabaseComp.h"
+#include "monitor/TfrmMonitor.h"
 #include "objects/TfrmCreateBaseWnd.h"
 #include "objects/TfrmDomains.h"
 #include "objects/TfrmExceptions.h"
@@ -47,6 +48,7 @@ void registerProgramWindows() {
     WindowRegistry::add(objects::TfrmProcWnd::registrations());
     WindowRegistry::add(objects::TfrmTriggersWnd::registrations());
     WindowRegistry::add(objects::TfrmCreateBaseWnd::registrations());
+    WindowRegistry::add(monitor::TfrmMonitor::registrations());
 }
 
 } // namespace qm::app
