@@ -58,6 +58,33 @@ StatsById readAllStats(fb::Transaction& tr) {
     return stats;
 }
 
+// A text BLOB costs the client a round trip to the server per row. Texts that fit are read as VARCHAR
+// in the row itself; only longer ones come as a BLOB, in a column of their own that mergeLongTexts
+// folds back into the first.
+QString textColumns(const QString& expression, const QString& alias) {
+    return QStringLiteral(
+               "IIF(CHAR_LENGTH(%1) <= 8191, CAST(%1 AS VARCHAR(8191) CHARACTER SET UTF8), NULL) AS %2, "
+               "IIF(CHAR_LENGTH(%1) > 8191, %1, NULL) AS %2_LONG")
+        .arg(expression, alias);
+}
+
+void mergeLongTexts(MonitorTable& table) {
+    for (int c = int(table.columns.size()) - 1; c >= 0; --c) {
+        const QString& alias = table.columns[size_t(c)].alias;
+        if (!alias.endsWith(QLatin1String("_LONG")))
+            continue;
+        const int shortColumn = table.column(alias.chopped(5));
+        if (shortColumn < 0)
+            continue;
+        for (auto& row : table.rows) {
+            if (!row[size_t(c)].isNull())
+                row[size_t(shortColumn)] = std::move(row[size_t(c)]);
+            row.erase(row.begin() + c);
+        }
+        table.columns.erase(table.columns.begin() + c);
+    }
+}
+
 // Runs a query whose last column is STAT_ID, puts the statistics in their columns and drops STAT_ID.
 MonitorTable readTable(fb::Transaction& tr, const QString& sql, const StatsById& stats) {
     fb::Statement st(tr);
@@ -79,6 +106,7 @@ MonitorTable readTable(fb::Transaction& tr, const QString& sql, const StatsById&
         table.rows.push_back(std::move(row));
     }
     table.columns.pop_back();
+    mergeLongTexts(table);
     return table;
 }
 
@@ -122,9 +150,11 @@ QString statementsQuery(bool plans) {
                           "s.MON$TIMESTAMP AS STARTED_AT, "
                           "IIF(s.MON$STATE = 0, NULL, "
                           "CAST(DATEDIFF(MILLISECOND FROM s.MON$TIMESTAMP TO CURRENT_TIMESTAMP) AS BIGINT)) "
-                          "AS ELAPSED_MS, "
-                          "s.MON$SQL_TEXT AS SQL_TEXT") +
-           (plans ? QStringLiteral(", s.MON$EXPLAINED_PLAN AS EXPLAINED_PLAN") : QString()) +
+                          "AS ELAPSED_MS, ") +
+           textColumns(QStringLiteral("s.MON$SQL_TEXT"), QStringLiteral("SQL_TEXT")) +
+           (plans ? QStringLiteral(", ") +
+                        textColumns(QStringLiteral("s.MON$EXPLAINED_PLAN"), QStringLiteral("EXPLAINED_PLAN"))
+                  : QString()) +
            statPlaceholders() +
            QStringLiteral(", s.MON$STAT_ID AS STAT_ID FROM MON$STATEMENTS s "
                           "ORDER BY s.MON$ATTACHMENT_ID, s.MON$STATEMENT_ID");

@@ -86,6 +86,20 @@ private Q_SLOTS:
         QCOMPARE(s.statements.value(idleRow, "STATE").toString(), QStringLiteral("IDLE"));
         QVERIFY(s.statements.value(idleRow, "ELAPSED_MS").isNull());
         QVERIFY(s.statements.column("EXPLAINED_PLAN") < 0);
+        QVERIFY(s.statements.column("SQL_TEXT_LONG") < 0);
+
+        // A text longer than a row holds comes whole, beside short ones.
+        fb::Transaction tr(own);
+        fb::Statement longText(tr);
+        const QString longSql =
+            QStringLiteral("SELECT 1 AS LONG_ONE FROM RDB$DATABASE /* %1 */").arg(QString(9000, u'ç'));
+        longText.prepare(longSql);
+        s = MonitorSnapshot::read(own);
+        QCOMPARE(s.statements.value(statementRow(s, s.ownAttachment, "SELECT 1 AS LONG_ONE"), "SQL_TEXT")
+                     .toString(),
+                 longSql);
+        QCOMPARE(s.statements.value(statementRow(s, idle.id, "SELECT 42"), "SQL_TEXT").toString(),
+                 QString::fromLatin1(IdleAttachment::Sql));
 
         // The idle attachment's open transaction holds the oldest active marker.
         const HeaderFigures& h = s.header;
