@@ -125,24 +125,28 @@ TfrmMonitor::TfrmMonitor(const core::TItemKind& record, QWidget* parent)
         const char* caption;
         QLabel** value;
         const char* name;
+        const char* hint;
     };
     const Figure figures[] = {
-        {"lblOIT", "Mais antiga de interesse (OIT):", &valOIT, "valOIT"},
-        {"lblOAT", "Mais antiga ativa (OAT):", &valOAT, "valOAT"},
-        {"lblOST", "Mais antiga instantânea (OST):", &valOST, "valOST"},
-        {"lblProxima", "Próxima transação:", &valProxima, "valProxima"},
-        {"lblGapAtiva", "OAT − OIT:", &valGapAtiva, "valGapAtiva"},
-        {"lblGapLimpeza", "OST − OIT:", &valGapLimpeza, "valGapLimpeza"},
-        {"lblGapAberta", "Próxima − OAT:", &valGapAberta, "valGapAberta"},
-        {"lblIntervaloLimpeza", "Intervalo de limpeza (Sweep):", &valIntervaloLimpeza, "valIntervaloLimpeza"},
+        {"lblOIT", "OIT:", &valOIT, "valOIT", "Transação mais antiga de interesse"},
+        {"lblOAT", "OAT:", &valOAT, "valOAT", "Transação ativa mais antiga"},
+        {"lblOST", "OST:", &valOST, "valOST", "Transação instantânea (snapshot) mais antiga"},
+        {"lblProxima", "Próxima:", &valProxima, "valProxima", "Próxima transação"},
+        {"lblGapAtiva", "OAT − OIT:", &valGapAtiva, "valGapAtiva", ""},
+        {"lblGapLimpeza", "OST − OIT:", &valGapLimpeza, "valGapLimpeza", "O que a limpeza (sweep) conta"},
+        {"lblGapAberta", "Próxima − OAT:", &valGapAberta, "valGapAberta",
+         "Cresce enquanto uma transação fica aberta"},
+        {"lblIntervaloLimpeza", "Sweep:", &valIntervaloLimpeza, "valIntervaloLimpeza",
+         "Intervalo de limpeza (sweep)"},
     };
     for (int i = 0; i < int(std::size(figures)); ++i) {
         const Figure& f = figures[i];
         *f.value = namedLabel(gbTransacoesBase, f.name, QStringLiteral("-"));
         (*f.value)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        (*f.value)->setMinimumWidth(80);
-        grid->addWidget(namedLabel(gbTransacoesBase, f.label, QString::fromUtf8(f.caption)), i / 4,
-                        (i % 4) * 2);
+        (*f.value)->setMinimumWidth(60);
+        QLabel* label = namedLabel(gbTransacoesBase, f.label, QString::fromUtf8(f.caption));
+        label->setToolTip(QString::fromUtf8(f.hint));
+        grid->addWidget(label, i / 4, (i % 4) * 2);
         grid->addWidget(*f.value, i / 4, (i % 4) * 2 + 1);
     }
     lblDonoOAT = namedLabel(gbTransacoesBase, "lblDonoOAT");
@@ -186,7 +190,6 @@ TfrmMonitor::TfrmMonitor(const core::TItemKind& record, QWidget* parent)
         m_timer.start();
     updateButtons();
     widgets::TranslateForm(this, core::lang().LanguageFile);
-    resize(900, 560);
 }
 
 TfrmMonitor::~TfrmMonitor() {
