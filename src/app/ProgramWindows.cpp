@@ -2,6 +2,7 @@
 
 #include "comparer/TfrmDatabaseComp.h"
 #include "datacompare/TfrmDataComp.h"
+#include "monitor/TfrmMonitor.h"
 #include "objects/TfrmCreateBaseWnd.h"
 #include "objects/TfrmDomains.h"
 #include "objects/TfrmExceptions.h"
@@ -49,6 +50,7 @@ void registerProgramWindows() {
     WindowRegistry::add(objects::TfrmProcWnd::registrations());
     WindowRegistry::add(objects::TfrmTriggersWnd::registrations());
     WindowRegistry::add(objects::TfrmCreateBaseWnd::registrations());
+    WindowRegistry::add(monitor::TfrmMonitor::registrations());
 }
 
 } // namespace qm::app

@@ -5,6 +5,7 @@
 #include "cli/ExecCommand.h"
 #include "cli/ExtractCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/MonitorCommand.h"
 #include "cli/Output.h"
 #include "cli/QueryCommand.h"
 #include "cli/RestoreCommand.h"
@@ -18,7 +19,7 @@ namespace {
 QByteArray usageText() {
     return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
            qm::cli::CompareDataUsage + qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage +
-           qm::cli::InfoUsage + "\n" + qm::cli::EnvironmentUsage;
+           qm::cli::InfoUsage + qm::cli::MonitorUsage + "\n" + qm::cli::EnvironmentUsage;
 }
 
 // "--help" anywhere; "-h" and "help" as the command.
@@ -59,6 +60,8 @@ int run(int argc, char** argv) {
         return qm::cli::runRestoreCommand(words);
     if (std::strcmp(argv[1], "info") == 0)
         return qm::cli::runInfoCommand(words);
+    if (std::strcmp(argv[1], "monitor") == 0)
+        return qm::cli::runMonitorCommand(words);
     std::fprintf(stderr, "unknown command \"%s\"\n", argv[1]);
     std::fputs(usageText().constData(), stderr);
     return 2;

@@ -330,6 +330,8 @@ void TfrmPrincipal::createMenus() {
         makeAction(QStringLiteral("pmInformacoes"), QStringLiteral("Informações da Base de Dados"), {}, {},
                    QStringLiteral("DatabaseInfo"));
     m_dbPopup->addAction(info);
+    m_dbPopup->addAction(makeAction(QStringLiteral("pmMonitoramento"), QStringLiteral("Monitoramento"), {},
+                                    {}, QStringLiteral("Monitor")));
     popupItem("pmNovoEditorSQL", "Novo Editor SQL", "spEditorSQL");
     // The popup's own connect items follow the node, not the menu's state.
     for (const char* n : {"pmConectar", "pmDesconectar", "pmDesregistrarBase"}) {
