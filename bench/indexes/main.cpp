@@ -12,6 +12,7 @@
 #include "core/TItemKind.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "support/BenchSupport.h"
 #include "tables/TfrmIndexes.h"
 #include "widgets/Ask.h"
 
@@ -27,24 +28,11 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 QString indexName(int i) {
     return QStringLiteral("IDX_%1").arg(i, 5, 10, QChar(u'0'));
 }
 
 void build(const QString& path, int indexes) {
-    if (QFile::exists(path))
-        return;
-    std::fprintf(stderr, "building %s (%d indexes)...\n", qPrintable(path), indexes);
-    fb::CreateParams create;
-    create.connect.database = path + QStringLiteral(".tmp");
-    create.connect.user = QStringLiteral("SYSDBA");
-    QFile::remove(create.connect.database);
-    fb::Attachment db = fb::Attachment::create(create);
     QStringList sql;
     for (int t = 0; t < (indexes + 9) / 10; ++t)
         sql << QStringLiteral("CREATE TABLE TAB_%1 (ID INTEGER, NOME VARCHAR(20), CIDADE VARCHAR(20))")
@@ -58,14 +46,7 @@ void build(const QString& path, int indexes) {
                        .arg(indexName(i), table,
                             i % 2 ? QStringLiteral("NOME, ID") : QStringLiteral("CIDADE"));
     }
-    for (qsizetype i = 0; i < sql.size(); i += 500) {
-        fb::Transaction tr(db);
-        for (qsizetype k = i; k < std::min(sql.size(), i + 500); ++k)
-            tr.executeImmediate(sql[k]);
-        tr.commit();
-    }
-    db.detach();
-    QFile::rename(create.connect.database, path);
+    bench::buildDatabase(path, sql);
 }
 
 double isqlSeconds(const QString& path, const QString& dir) {
@@ -120,7 +101,7 @@ int main(int argc, char** argv) {
     std::vector<double> isqlRuns;
     for (int i = 0; i < runs; ++i)
         isqlRuns.push_back(isqlSeconds(path, dir));
-    const double isql = median(isqlRuns);
+    const double isql = bench::median(isqlRuns);
 
     qm::widgets::Ask::setHandler([](const qm::widgets::Ask::Request& r) {
         std::fprintf(stderr, "asked: %s\n", qPrintable(r.text));
@@ -150,7 +131,7 @@ int main(int argc, char** argv) {
         ourRuns.push_back(t.nsecsElapsed() / 1e9);
         rows = window.indexList()->size();
     }
-    const double ours = median(ourRuns);
+    const double ours = bench::median(ourRuns);
     std::printf("indexes %d, rows %d, median of %d runs\n", indexes, rows, runs);
     std::printf("isql-fb, the same rows: %.3f s\n", isql);
     std::printf("indexes window filled: %.3f s (ratio %.2f, %.1f us per index)\n", ours, ours / isql,
