@@ -2,7 +2,9 @@
 // it, then drawn), against isql-fb reading the same rows: the index query and the segments of every
 // index, output to /dev/null.
 //
-//   bench_indexes [--indexes N] [--dir DIR]
+//   bench_indexes [--indexes N] [--runs N] [--dir DIR]
+//
+// Prints the median of the runs of each.
 //
 // The database (a table per ten indexes, half of them over two fields, one in ten an expression) is built
 // once per size in DIR (default /tmp/qm-bench-indexes) and reused.
@@ -10,6 +12,7 @@
 #include "core/TItemKind.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "support/BenchSupport.h"
 #include "tables/TfrmIndexes.h"
 #include "widgets/Ask.h"
 
@@ -19,7 +22,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -28,14 +33,6 @@ QString indexName(int i) {
 }
 
 void build(const QString& path, int indexes) {
-    if (QFile::exists(path))
-        return;
-    std::fprintf(stderr, "building %s (%d indexes)...\n", qPrintable(path), indexes);
-    fb::CreateParams create;
-    create.connect.database = path + QStringLiteral(".tmp");
-    create.connect.user = QStringLiteral("SYSDBA");
-    QFile::remove(create.connect.database);
-    fb::Attachment db = fb::Attachment::create(create);
     QStringList sql;
     for (int t = 0; t < (indexes + 9) / 10; ++t)
         sql << QStringLiteral("CREATE TABLE TAB_%1 (ID INTEGER, NOME VARCHAR(20), CIDADE VARCHAR(20))")
@@ -49,14 +46,7 @@ void build(const QString& path, int indexes) {
                        .arg(indexName(i), table,
                             i % 2 ? QStringLiteral("NOME, ID") : QStringLiteral("CIDADE"));
     }
-    for (qsizetype i = 0; i < sql.size(); i += 500) {
-        fb::Transaction tr(db);
-        for (qsizetype k = i; k < std::min(sql.size(), i + 500); ++k)
-            tr.executeImmediate(sql[k]);
-        tr.commit();
-    }
-    db.detach();
-    QFile::rename(create.connect.database, path);
+    bench::buildDatabase(path, sql);
 }
 
 double isqlSeconds(const QString& path, const QString& dir) {
@@ -88,11 +78,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     int indexes = 3000;
+    int runs = 3;
     QString dir = QStringLiteral("/tmp/qm-bench-indexes");
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--indexes"))
             indexes = args[i + 1].toInt();
+        else if (args[i] == QStringLiteral("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == QStringLiteral("--dir"))
             dir = args[i + 1];
     }
@@ -105,9 +98,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // isql first, alone on the file (an embedded engine in another process cannot share it).
-    double isql = 1e9;
-    for (int i = 0; i < 3; ++i)
-        isql = std::min(isql, isqlSeconds(path, dir));
+    std::vector<double> isqlRuns;
+    for (int i = 0; i < runs; ++i)
+        isqlRuns.push_back(isqlSeconds(path, dir));
+    const double isql = bench::median(isqlRuns);
 
     qm::widgets::Ask::setHandler([](const qm::widgets::Ask::Request& r) {
         std::fprintf(stderr, "asked: %s\n", qPrintable(r.text));
@@ -115,9 +109,9 @@ int main(int argc, char** argv) {
     });
     auto connection = std::make_shared<qm::core::DatabaseConnection>(
         qm::core::ConnectionValues{path, {}, QStringLiteral("SYSDBA"), {}, {}, {}});
-    double ours = 1e9;
+    std::vector<double> ourRuns;
     int rows = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         connection->connect();
         qm::core::TItemKind record;
         record.Kind = qm::core::kind::Indices;
@@ -134,10 +128,11 @@ int main(int argc, char** argv) {
         for (int i = 0; i < indexes; ++i)
             window.AddIndex(indexName(i));
         QApplication::processEvents(); // the grid is drawn
-        ours = std::min(ours, t.nsecsElapsed() / 1e9);
+        ourRuns.push_back(t.nsecsElapsed() / 1e9);
         rows = window.indexList()->size();
     }
-    std::printf("indexes %d, rows %d\n", indexes, rows);
+    const double ours = bench::median(ourRuns);
+    std::printf("indexes %d, rows %d, median of %d runs\n", indexes, rows, runs);
     std::printf("isql-fb, the same rows: %.3f s\n", isql);
     std::printf("indexes window filled: %.3f s (ratio %.2f, %.1f us per index)\n", ours, ours / isql,
                 ours * 1e6 / std::max(1, rows));

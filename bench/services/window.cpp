@@ -11,19 +11,18 @@
 #include "fb/Statement.h"
 #include "services/BackupRestore.h"
 #include "services/TfrmRestoreBackup.h"
+#include "support/BenchSupport.h"
 #include "widgets/Ask.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -84,8 +83,11 @@ int main(int argc, char** argv) {
     QFile::remove(gbakTarget);
 
     qm::core::home::setHome(dir + QStringLiteral("/home"));
-    qm::widgets::Ask::setHandler([](const qm::widgets::Ask::Request& r) {
+    // Every message is noted: on a successful restore the window shows none.
+    QStringList asked;
+    qm::widgets::Ask::setHandler([&asked](const qm::widgets::Ask::Request& r) {
         std::fprintf(stderr, "asked: %s\n", qPrintable(r.text));
+        asked << r.text;
         return qm::widgets::Ask::Answer{true, {}};
     });
     const QString windowTarget = dir + QStringLiteral("/window.fdb");
@@ -96,25 +98,21 @@ int main(int argc, char** argv) {
     window.edtBackup->setText(backup);
     window.spTamanhoPg->setCurrentText(QStringLiteral("16384"));
 
-    // The event loop's longest pause: a timer that should run every 10 ms notes each gap.
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QEventLoop loop;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.restart());
-        if (!window.isRunning())
-            loop.quit();
-    });
+    // The event loop's longest pause while the report streams in.
     timer.restart();
-    gap.start();
-    ticker.start();
     window.btnStart->click();
-    loop.exec();
+    const qint64 longest = bench::runUntil([&] { return !window.isRunning(); });
     const double windowSeconds = timer.elapsed() / 1000.0;
     const int shown = window.mmStatus->blockCount();
+    const bool restored = asked.isEmpty() && QFile::exists(windowTarget);
     QFile::remove(windowTarget);
+    if (!restored) {
+        // The embedded engine ends every attachment ("connection shutdown") when this process receives
+        // SIGINT or SIGTERM, a time limit's signal among them: no figure then.
+        std::fprintf(stderr, "the window's restore failed after %.2f s: %s\n", windowSeconds,
+                     qPrintable(asked.join(QStringLiteral(" / "))));
+        return 1;
+    }
 
     std::printf("verbose restore of %d tables (%lld report lines from gbak)\n", objects,
                 static_cast<long long>(gbakLines));

@@ -126,16 +126,44 @@ IndexReader::IndexReader(fb::Transaction& transaction) : m_transaction(transacti
 
 IndexReader::~IndexReader() = default;
 
+namespace {
+
+// The columns every index read selects, and what it joins: the index, and the key it backs.
+const QString IndexColumns = QStringLiteral(
+    "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+    "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), I.RDB$EXPRESSION_SOURCE, "
+    "I.RDB$DESCRIPTION, I.RDB$STATISTICS, TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE) "
+    "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = "
+    "I.RDB$INDEX_NAME "
+    "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0");
+
+// The row of the statement's current line of IndexColumns; a field index's segments are still to add.
+IndexRow indexRowOf(const fb::Statement& s) {
+    const auto textOf = [&](int column) { return s.isNull(column) ? QString() : s.value(column).toString(); };
+    IndexRow row;
+    IndexDefinition& d = row.index;
+    d.name = textOf(0);
+    d.table = textOf(1);
+    d.unique = s.value(2).as<int64_t>() == 1;
+    d.inactive = s.value(3).as<int64_t>() != 0;
+    d.descending = s.value(4).as<int64_t>() == 1;
+    d.expression = textOf(5);
+    if (d.expression.trimmed().isEmpty())
+        d.expression.clear();
+    d.description = textOf(6);
+    if (!s.isNull(7))
+        row.statistics = s.value(7).as<double>();
+    row.constraintName = textOf(8);
+    row.constraintType = textOf(9);
+    return row;
+}
+
+} // namespace
+
 std::optional<IndexRow> IndexReader::read(const QString& name) {
     if (!m_index) {
         m_index = std::make_unique<fb::Statement>(m_transaction);
-        m_index->prepare(QStringLiteral(
-            "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
-            "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), I.RDB$EXPRESSION_SOURCE, "
-            "I.RDB$DESCRIPTION, I.RDB$STATISTICS, TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE) "
-            "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = "
-            "I.RDB$INDEX_NAME "
-            "WHERE I.RDB$INDEX_NAME = ? AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"));
+        m_index->prepare(IndexColumns + QStringLiteral(" AND I.RDB$INDEX_NAME = ?"));
         m_segments = std::make_unique<fb::Statement>(m_transaction);
         m_segments->prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
                                            "WHERE RDB$INDEX_NAME = ? ORDER BY RDB$FIELD_POSITION"));
@@ -143,32 +171,50 @@ std::optional<IndexRow> IndexReader::read(const QString& name) {
     m_index->execute({fb::Value(name)});
     if (!m_index->fetch())
         return std::nullopt;
-    const auto textOf = [&](int column) {
-        return m_index->isNull(column) ? QString() : m_index->value(column).toString();
-    };
-    IndexRow row;
-    IndexDefinition& d = row.index;
-    d.name = textOf(0);
-    d.table = textOf(1);
-    d.unique = m_index->value(2).as<int64_t>() == 1;
-    d.inactive = m_index->value(3).as<int64_t>() != 0;
-    d.descending = m_index->value(4).as<int64_t>() == 1;
-    d.expression = textOf(5);
-    d.description = textOf(6);
-    if (!m_index->isNull(7))
-        row.statistics = m_index->value(7).as<double>();
-    row.constraintName = textOf(8);
-    row.constraintType = textOf(9);
+    IndexRow row = indexRowOf(*m_index);
     m_index->closeCursor();
-    if (d.expression.trimmed().isEmpty()) {
-        d.expression.clear();
+    if (row.index.expression.isEmpty()) {
         m_segments->execute({fb::Value(name)});
         while (m_segments->fetch())
-            d.fields << m_segments->value(0).toString();
+            row.index.fields << m_segments->value(0).toString();
         m_segments->closeCursor();
     }
-    row.saved = d;
+    row.saved = row.index;
     return row;
+}
+
+QHash<QString, IndexRow> IndexReader::readAll() {
+    QHash<QString, IndexRow> rows;
+    {
+        fb::Statement indexes(m_transaction);
+        indexes.prepare(IndexColumns);
+        indexes.execute();
+        while (indexes.fetch()) {
+            IndexRow row = indexRowOf(indexes);
+            // An index that backs more than one key is listed with the first, as read() does.
+            if (!rows.contains(row.index.name))
+                rows.insert(row.index.name, std::move(row));
+        }
+    }
+    fb::Statement segments(m_transaction);
+    segments.prepare(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$FIELD_NAME) FROM "
+                                    "RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
+    segments.execute();
+    QString lastName;
+    IndexRow* last = nullptr;
+    while (segments.fetch()) {
+        const QString name = segments.value(0).toString();
+        if (name != lastName) {
+            lastName = name;
+            const auto it = rows.find(name);
+            last = it == rows.end() || !it->index.expression.isEmpty() ? nullptr : &*it;
+        }
+        if (last)
+            last->index.fields << segments.value(1).toString();
+    }
+    for (IndexRow& row : rows)
+        row.saved = row.index;
+    return rows;
 }
 
 // --- the list -----------------------------------------------------------------------------------------
@@ -179,10 +225,14 @@ IndexList::IndexList(QObject* parent)
                           parent) {}
 
 int IndexList::find(const QString& originalName) const {
+    return m_byName.value(originalName, -1);
+}
+
+void IndexList::reindex() {
+    m_byName.clear();
     for (int i = 0; i < size(); ++i)
-        if (!m_rows[size_t(i)].isNew() && m_rows[size_t(i)].originalName() == originalName)
-            return i;
-    return -1;
+        if (!m_rows[size_t(i)].isNew())
+            m_byName.insert(m_rows[size_t(i)].originalName(), i);
 }
 
 int IndexList::add(const IndexRow& row) {
@@ -191,6 +241,8 @@ int IndexList::add(const IndexRow& row) {
     const int at = size();
     beginInsertRows({}, at, at);
     m_rows.push_back(row);
+    if (!row.isNew())
+        m_byName.insert(row.originalName(), at);
     endInsertRows();
     return at;
 }
@@ -211,6 +263,7 @@ void IndexList::remove(int row) {
         return;
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
+    reindex();
     endRemoveRows();
     emit pendingChanged();
 }
@@ -264,6 +317,7 @@ QString IndexList::script() const {
 void IndexList::markSaved() {
     for (IndexRow& r : m_rows)
         r.saved = r.index;
+    reindex();
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(size() - 1, ColumnCount - 1));
     emit pendingChanged();

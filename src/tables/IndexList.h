@@ -2,6 +2,7 @@
 
 #include "tables/CaptionedTableModel.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -67,6 +68,9 @@ public:
     ~IndexReader();
     // The user index of that name; none when there is none.
     std::optional<IndexRow> read(const QString& name);
+    // Every user index of the database, keyed by name, read with two statements (the same rows read()
+    // gives one by one).
+    QHash<QString, IndexRow> readAll();
 
 private:
     fb::Transaction& m_transaction;
@@ -117,8 +121,11 @@ signals:
 private:
     bool editable(int row);
     void changed(int row);
+    // Lists every row under its original name again (after rows moved or were saved).
+    void reindex();
 
     std::vector<IndexRow> m_rows;
+    QHash<QString, int> m_byName; // rows that exist in the database, by their original name
 };
 
 } // namespace qm::tables

@@ -73,6 +73,38 @@ private:
     std::function<void()> m_pick;
 };
 
+// The row numbers. A header sizes itself from the texts of up to two hundred of its sections, and does
+// so again after every row added; the widest number is one with as many digits as the last, so the
+// last alone is measured, once per number of digits.
+class RowNumberHeader : public QHeaderView {
+public:
+    explicit RowNumberHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override {
+        const int rows = count();
+        const int digits = rows > 0 ? int(QString::number(rows).size()) : 0;
+        if (digits != m_digits || !m_hint.isValid()) {
+            m_digits = digits;
+            m_hint = rows > 0 ? sectionSizeFromContents(rows - 1) : QHeaderView::sizeHint();
+        }
+        return m_hint;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        return QHeaderView::event(event);
+    }
+
+private:
+    mutable int m_digits = -1;
+    mutable QSize m_hint;
+};
+
 } // namespace
 
 TfrmIndexes::TfrmIndexes(const core::TItemKind& record, QWidget* parent)
@@ -122,6 +154,7 @@ void TfrmIndexes::buildUi() {
     grdIndices->setSelectionMode(QAbstractItemView::SingleSelection);
     grdIndices->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grdIndices->setVerticalHeader(new RowNumberHeader(grdIndices));
     grdIndices->verticalHeader()->setDefaultSectionSize(grdIndices->fontMetrics().height() + 10);
     m_tables = new TfrmComboDelegate({}, grdIndices);
     grdIndices->setItemDelegateForColumn(IndexList::Table, m_tables);
@@ -192,9 +225,7 @@ void TfrmIndexes::AddIndex(const QString& name) {
     std::optional<IndexRow> row;
     try {
         widgets::BusyCursor busy;
-        if (!m_reader)
-            m_reader = std::make_unique<IndexReader>(*tr);
-        row = m_reader->read(name);
+        row = readIndex(*tr, name);
     } catch (const fb::Error& e) {
         widgets::Ask::error(this, e.message());
         return;
@@ -205,6 +236,26 @@ void TfrmIndexes::AddIndex(const QString& name) {
         return;
     }
     selectRow(m_list->add(*row));
+}
+
+std::optional<IndexRow> TfrmIndexes::readIndex(fb::Transaction& transaction, const QString& name) {
+    if (!m_reader)
+        m_reader = std::make_unique<IndexReader>(transaction);
+    // Indexes added one after another, with no return to the event loop between them (many opened at
+    // once), are looked up in one reading of every index, made at the second of them. An index added
+    // alone is read by itself, and so is anything added once the event loop has run again.
+    if (m_burst++ == 0)
+        QTimer::singleShot(0, this, [this] {
+            m_burst = 0;
+            m_catalogue.reset();
+        });
+    if (m_burst == 2)
+        m_catalogue = m_reader->readAll();
+    if (m_catalogue) {
+        if (const auto it = m_catalogue->constFind(name); it != m_catalogue->constEnd())
+            return *it;
+    }
+    return m_reader->read(name);
 }
 
 void TfrmIndexes::NewIndexRow() {
@@ -267,6 +318,7 @@ void TfrmIndexes::SaveIndexes() {
     if (!ddl::RunDDL(m_record.connection(), m_list->script(),
                      text("CompileCaption", QStringLiteral("Script de Índices")), true))
         return;
+    m_catalogue.reset();
     m_list->markSaved();
     shell::WindowHost::notifyCategoryChanged(core::kind::Indices, m_record.databaseId());
 }
@@ -288,6 +340,7 @@ void TfrmIndexes::DeleteIndexRow() {
     if (!ddl::RunDDL(m_record.connection(), dropIndexStatement(r.originalName()),
                      text("DropCaption", QStringLiteral("Apagando índice")) + u' ' + r.index.name, true))
         return;
+    m_catalogue.reset();
     m_list->remove(row);
     shell::WindowHost::notifyCategoryChanged(core::kind::Indices, m_record.databaseId());
 }

@@ -71,10 +71,15 @@ private:
     // The read transaction (null when the database cannot be reached; the error has been shown).
     fb::Transaction* transaction();
     void selectRow(int row);
+    // The index of that name as the database holds it (see AddIndex).
+    std::optional<IndexRow> readIndex(fb::Transaction& transaction, const QString& name);
 
     core::TItemKind m_record;
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<IndexReader> m_reader;
+    // Every index, read once for indexes added one after another (see readIndex).
+    std::optional<QHash<QString, IndexRow>> m_catalogue;
+    int m_burst = 0;
     IndexList* m_list;
     TfrmComboDelegate* m_tables = nullptr;
     bool m_tablesRead = false;

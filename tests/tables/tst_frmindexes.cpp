@@ -53,6 +53,7 @@ private slots:
     void rowsTabsAndCompile();
     void fieldPicker();
     void deleteRows();
+    void droppedIndexIsNotListedAgain();
     void keyIndexIsRefusedBeforeRunning();
     void closingAsks();
     void opensFromEveryPath();
@@ -184,6 +185,23 @@ void TestFrmIndexes::deleteRows() {
     QCOMPARE(m_ran, QStringList{"DROP INDEX IDX_CLI_CIDADE | Apagando índice IDX_CLI_CIDADE"});
     QCOMPARE(w.indexList()->size(), 0);
     QCOMPARE(m_host->changedCategories, QStringList{"Índices|7"});
+}
+
+// Indexes added one after another are looked up in one reading of every index; a drop made meanwhile by
+// the window is not answered from that reading.
+void TestFrmIndexes::droppedIndexIsNotListedAgain() {
+    TfrmIndexes w(record());
+    w.show();
+    w.AddIndex("IDX_CLI_NOME");
+    w.AddIndex("IDX_CLI_CIDADE");
+    QCOMPARE(w.indexList()->at(1).index.fields, QStringList{"CIDADE"});
+    w.grdIndices->setCurrentIndex(w.indexList()->index(1, 0));
+    w.navigator->findChild<QAction*>("navDelete")->trigger();
+    QCOMPARE(w.indexList()->size(), 1);
+    w.AddIndex("IDX_CLI_CIDADE");
+    QCOMPARE(w.indexList()->size(), 1);
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(m_asked.first().contains("IDX_CLI_CIDADE"));
 }
 
 // An index that backs a key is neither changed nor dropped: the user is told before anything runs.

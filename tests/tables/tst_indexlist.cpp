@@ -178,6 +178,12 @@ void TestIndexList::listRows() {
     list.markSaved();
     QVERIFY(!list.hasPendingChanges());
     QCOMPARE(list.at(1).originalName(), QStringLiteral("IDX_Z"));
+    // Rows are found under the names they were saved with, also after a row before them went.
+    QCOMPARE(list.find("IDX_A"), -1);
+    QCOMPARE(list.find("IDX_Z"), 1);
+    list.remove(0);
+    QCOMPARE(list.find("IDX_Z"), 0);
+    QCOMPARE(list.find("IDX_AB"), -1);
     QVERIFY(pending.size() >= 5);
 }
 
@@ -218,6 +224,21 @@ void TestIndexList::readsEveryShape() {
     const IndexRow pk = *reader.read("RDB$PRIMARY1");
     QCOMPARE(pk.constraintType, QStringLiteral("PRIMARY KEY"));
     QVERIFY(reader.read("PK_ITEM")->backsKey());
+
+    // All at once: the same rows, for every user index (those of keys among them) and no other.
+    const QHash<QString, IndexRow> all = reader.readAll();
+    const QStringList names = fb::queryStrings(
+        tr, "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    QCOMPARE(all.size(), names.size());
+    QVERIFY(names.size() > FixtureIndexes.size());
+    for (const QString& name : names) {
+        const std::optional<IndexRow> one = reader.read(name);
+        QVERIFY2(all.contains(name) && one, qPrintable(name));
+        const IndexRow& row = all[name];
+        QVERIFY2(row.index == one->index && row.saved == one->saved && row.statistics == one->statistics &&
+                     row.constraintName == one->constraintName && row.constraintType == one->constraintType,
+                 qPrintable(name));
+    }
 }
 
 // Every index of the fixture, opened and compiled as a changed index (dropped and created again from
