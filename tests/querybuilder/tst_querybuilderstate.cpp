@@ -2,6 +2,7 @@
 // text runs on the employee example with the expected number of rows, or the builder names why it
 // cannot run and the server refuses it too.
 #include "EmployeeDb.h"
+#include "fb/Error.h"
 #include "fb/Statement.h"
 #include "querybuilder/QueryBuilderMetadata.h"
 #include "querybuilder/QueryBuilderState.h"
