@@ -209,6 +209,9 @@ void TestFrmQueryBuilder::removingTableTakesItsJoins() {
     navAction("navAppend")->trigger();
     navAction("navAppend")->trigger();
     QCOMPARE(m_window->state().joins()[1].to, QStringLiteral("JOB"));
+    qobject_cast<QComboBox*>(m_window->cxGrid1->cellWidget(1, TfrmQueryBuilder::ColFrom))
+        ->setCurrentText(QStringLiteral("EMPLOYEE"));
+    QCOMPARE(m_window->state().joins()[1].from, QStringLiteral("EMPLOYEE"));
     // Removing DEPARTMENT takes its row; removing JOB the last one: FROM lists the tables again.
     m_window->tableWindow(QStringLiteral("DEPARTMENT"))->closeButton()->click();
     QCOMPARE(m_window->cxGrid1->rowCount(), 1);
@@ -232,10 +235,12 @@ void TestFrmQueryBuilder::joinDialog() {
     QCOMPARE(m_window->state().joins()[0].to, QStringLiteral("DEPARTMENT"));
     TfrmJuncoes* shown = nullptr;
     QString conditionShown;
+    QString toShown;
+    bool addAtFirst = true;
     TfrmQueryBuilder::setJoinDialogHandler([&](TfrmJuncoes& d) {
         shown = &d;
-        QCOMPARE(d.lblTabelaPara->text(), QStringLiteral("DEPARTMENT_2"));
-        QVERIFY(!d.SpTBXButton1->isEnabled()); // no fields chosen: nothing to add
+        toShown = d.lblTabelaPara->text();
+        addAtFirst = d.SpTBXButton1->isEnabled();
         d.lstDe->setCurrentItem(d.lstDe->findItems("HEAD_DEPT", Qt::MatchExactly).first());
         d.lstPara->setCurrentItem(d.lstPara->findItems("DEPT_NO", Qt::MatchExactly).first());
         d.SpTBXButton1->click();
@@ -254,6 +259,8 @@ void TestFrmQueryBuilder::joinDialog() {
     });
     m_window->EditJoinCondition(0);
     QVERIFY(shown);
+    QCOMPARE(toShown, QStringLiteral("DEPARTMENT_2"));
+    QVERIFY(!addAtFirst); // no fields chosen: nothing to add
     QCOMPARE(conditionShown, QStringLiteral("DEPARTMENT.HEAD_DEPT <> DEPARTMENT_2.DEPT_NO"));
     const QString condition = QStringLiteral("DEPARTMENT.HEAD_DEPT = DEPARTMENT_2.DEPT_NO OR "
                                              "DEPARTMENT.HEAD_DEPT >= DEPARTMENT_2.DEPT_NO AND "
@@ -271,7 +278,7 @@ void TestFrmQueryBuilder::joinDialog() {
     // Edited by hand, then "Cancelar": the row shows what it had.
     auto* edit = m_window->cxGrid1->cellWidget(0, TfrmQueryBuilder::ColCondition)->findChild<QLineEdit*>();
     edit->setText(QStringLiteral("1 = 1"));
-    m_window->cxGrid1->selectRow(0);
+    m_window->cxGrid1->setCurrentCell(0, TfrmQueryBuilder::ColJoin);
     navAction("navCancel")->trigger();
     edit = m_window->cxGrid1->cellWidget(0, TfrmQueryBuilder::ColCondition)->findChild<QLineEdit*>();
     QCOMPARE(edit->text(), condition);
