@@ -28,7 +28,7 @@ namespace {
 
 const QString Section = QStringLiteral("frmEnvironmentOptions");
 
-QString tr(const char* key, const char* portuguese) {
+QString langText(const char* key, const char* portuguese) {
     return core::lang().text(Section, QLatin1String(key), QString::fromUtf8(portuguese));
 }
 
@@ -196,17 +196,18 @@ void TfrmEnvironmentOptions::SpTBXButton1Click() {
                 associations::apply(QCoreApplication::applicationFilePath(), s.associateGdb, s.associateFdb);
         }
         if (!problems.isEmpty())
-            widgets::Ask::message(this, problems.join(u'\n'), tr("AssocCaption", "Associação de arquivos"),
+            widgets::Ask::message(this, problems.join(u'\n'),
+                                  langText("AssocCaption", "Associação de arquivos"),
                                   widgets::Ask::Icon::Warning);
     }
     if (s.languageFile() != core::lang().LanguageFile) {
         useLanguageNow(s.languageFile());
         widgets::Ask::message(this,
-                              tr("LanguageNow",
-                                 "A nova linguagem vale para as janelas abertas a partir de agora; "
-                                 "a janela principal a usa a partir da próxima vez que o "
-                                 "Quillmarsh for aberto."),
-                              tr("LanguageCaption", "Linguagem"));
+                              langText("LanguageNow",
+                                       "A nova linguagem vale para as janelas abertas a partir de agora; "
+                                       "a janela principal a usa a partir da próxima vez que o "
+                                       "Quillmarsh for aberto."),
+                              langText("LanguageCaption", "Linguagem"));
     }
     accept();
 }

@@ -19,7 +19,7 @@ namespace {
 
 const QString Section = QStringLiteral("frmSobre");
 
-QString tr(const char* key, const char* portuguese) {
+QString langText(const char* key, const char* portuguese) {
     return core::lang().text(Section, QLatin1String(key), QString::fromUtf8(portuguese));
 }
 
@@ -43,7 +43,7 @@ TfrmSobre::TfrmSobre(QWidget* parent) : QDialog(parent) {
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     lblNome->setFont(big);
-    lblVersao = new QLabel(tr("Version", "Versão %1").arg(programVersion()));
+    lblVersao = new QLabel(langText("Version", "Versão %1").arg(programVersion()));
     lblVersao->setObjectName(QStringLiteral("lblVersao"));
     auto* titles = new QVBoxLayout;
     titles->addWidget(lblNome);
@@ -57,21 +57,21 @@ TfrmSobre::TfrmSobre(QWidget* parent) : QDialog(parent) {
     const ClientLibraryInfo client = clientLibraryInfo();
     QString about =
         QStringLiteral("<p>%1</p><table>")
-            .arg(
-                tr("Description", "Ferramenta de administração de bases de dados Firebird.").toHtmlEscaped());
-    about += row(tr("ProgramVersion", "Versão do programa"), programVersion());
-    about +=
-        row(tr("ClientVersion", "Biblioteca cliente do Firebird"),
-            client.loaded ? client.version : tr("ClientNotLoaded", "não carregada: %1").arg(client.error));
+            .arg(langText("Description", "Ferramenta de administração de bases de dados Firebird.")
+                     .toHtmlEscaped());
+    about += row(langText("ProgramVersion", "Versão do programa"), programVersion());
+    about += row(langText("ClientVersion", "Biblioteca cliente do Firebird"),
+                 client.loaded ? client.version
+                               : langText("ClientNotLoaded", "não carregada: %1").arg(client.error));
     if (client.loaded)
-        about += row(tr("ClientFile", "Arquivo da biblioteca cliente"), client.file);
-    about += row(tr("QtVersion", "Versão do Qt"), qtVersion());
-    about += row(tr("System", "Sistema"), QSysInfo::prettyProductName());
+        about += row(langText("ClientFile", "Arquivo da biblioteca cliente"), client.file);
+    about += row(langText("QtVersion", "Versão do Qt"), qtVersion());
+    about += row(langText("System", "Sistema"), QSysInfo::prettyProductName());
     about += QStringLiteral("</table>");
 
     QString licences =
         QStringLiteral("<p>%1</p><table>")
-            .arg(tr("LicencesIntro", "O Quillmarsh usa estas bibliotecas, cada uma com a sua licença:")
+            .arg(langText("LicencesIntro", "O Quillmarsh usa estas bibliotecas, cada uma com a sua licença:")
                      .toHtmlEscaped());
     for (const LibraryLicence& l : libraryLicences())
         licences += row(l.library, l.licence);
@@ -97,8 +97,8 @@ TfrmSobre::TfrmSobre(QWidget* parent) : QDialog(parent) {
     mmColaboradores =
         page("mmColaboradores", "Colaboradores",
              QStringLiteral("<p>%1</p>")
-                 .arg(tr("Contributors", "Desenvolvido pela equipe do Quillmarsh, com a ajuda de "
-                                         "quem relatou problemas e sugeriu melhorias.")
+                 .arg(langText("Contributors", "Desenvolvido pela equipe do Quillmarsh, com a ajuda de "
+                                               "quem relatou problemas e sugeriu melhorias.")
                           .toHtmlEscaped()));
 
     btnFechar = new QPushButton(QStringLiteral("Fechar"));

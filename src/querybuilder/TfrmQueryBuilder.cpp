@@ -36,7 +36,7 @@ namespace {
 
 const QString Section = QStringLiteral("frmQueryBuilder");
 
-QString tr(const char* key, const char* portuguese) {
+QString langText(const char* key, const char* portuguese) {
     return core::lang().text(Section, QLatin1String(key), QString::fromUtf8(portuguese));
 }
 
@@ -553,9 +553,10 @@ void TfrmQueryBuilder::SpTBXItem1Click() {
     const QStringList problems = m_state.problems();
     if (!problems.isEmpty()) {
         widgets::Ask::message(this,
-                              tr("CannotRun", "O texto SQL não pode ser executado:") +
+                              langText("CannotRun", "O texto SQL não pode ser executado:") +
                                   QStringLiteral("\n\n") + problems.join(u'\n'),
-                              tr("CannotRunCaption", "Construtor de Consultas"), widgets::Ask::Icon::Warning);
+                              langText("CannotRunCaption", "Construtor de Consultas"),
+                              widgets::Ask::Icon::Warning);
         return;
     }
     if (shell::WindowHost* host = shell::WindowHost::instance()) {
