@@ -8,6 +8,7 @@
 #include "widgets/BusyCursor.h"
 #include "widgets/TranslateForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ EnvironmentSettings TfrmEnvironmentOptions::settings() const {
 void TfrmEnvironmentOptions::applyGridLook(QTableView* grid, const QString& look) {
     const GridLookColours c = gridLookColours(look);
     if (c.native()) {
-        grid->setPalette(QPalette());
+        grid->setPalette(QApplication::palette(grid));
         grid->setStyleSheet(QString());
         return;
     }
