@@ -156,8 +156,9 @@ EnvironmentSettings TfrmEnvironmentOptions::settings() const {
 void TfrmEnvironmentOptions::applyGridLook(QTableView* grid, const QString& look) {
     const GridLookColours c = gridLookColours(look);
     if (c.native()) {
-        grid->setPalette(QApplication::palette(grid));
+        // The style sheet goes first: taking it away puts back the palette it found.
         grid->setStyleSheet(QString());
+        grid->setPalette(QApplication::palette(grid));
         return;
     }
     QPalette p = grid->palette();
