@@ -13,6 +13,9 @@
 #include "objects/TfrmTriggersWnd.h"
 #include "objects/TfrmUDFs.h"
 #include "objects/TfrmViewsWnd.h"
+#include "options/TfrmEnvironmentOptions.h"
+#include "options/TfrmSobre.h"
+#include "querybuilder/TfrmQueryBuilder.h"
 #include "services/TfrmBackupWnd.h"
 #include "services/TfrmCreateDBase.h"
 #include "services/TfrmInformacoesBase.h"
@@ -51,6 +54,9 @@ void registerProgramWindows() {
     WindowRegistry::add(objects::TfrmTriggersWnd::registrations());
     WindowRegistry::add(objects::TfrmCreateBaseWnd::registrations());
     WindowRegistry::add(monitor::TfrmMonitor::registrations());
+    WindowRegistry::add(querybuilder::TfrmQueryBuilder::registrations());
+    WindowRegistry::add(options::TfrmEnvironmentOptions::registrations());
+    WindowRegistry::add(options::TfrmSobre::registrations());
 }
 
 } // namespace qm::app
