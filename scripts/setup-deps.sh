@@ -9,7 +9,7 @@ packages=(
     libqscintilla2-qt6-dev
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
     libssl-dev libxlsxwriter-dev
-    xvfb xauth
+    xvfb xauth xdg-utils shared-mime-info
     clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
