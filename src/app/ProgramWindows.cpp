@@ -4,9 +4,11 @@
 #include "objects/TfrmCreateBaseWnd.h"
 #include "objects/TfrmDomains.h"
 #include "objects/TfrmExceptions.h"
+#include "objects/TfrmFunctionWnd.h"
 #include "objects/TfrmGeradoresWnd.h"
 #include "objects/TfrmGrantManager.h"
 #include "objects/TfrmNewRole.h"
+#include "objects/TfrmPackageWnd.h"
 #include "objects/TfrmProcWnd.h"
 #include "objects/TfrmTriggersWnd.h"
 #include "objects/TfrmUDFs.h"
@@ -47,6 +49,8 @@ void registerProgramWindows() {
     WindowRegistry::add(objects::TfrmProcWnd::registrations());
     WindowRegistry::add(objects::TfrmTriggersWnd::registrations());
     WindowRegistry::add(objects::TfrmCreateBaseWnd::registrations());
+    WindowRegistry::add(objects::TfrmFunctionWnd::registrations());
+    WindowRegistry::add(objects::TfrmPackageWnd::registrations());
 }
 
 } // namespace qm::app
