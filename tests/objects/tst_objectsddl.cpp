@@ -258,26 +258,26 @@ void TestObjectsDdl::triggerCodes_data() {
     QTest::addColumn<qint64>("code");
     QTest::addColumn<QString>("form"); // moment and boxes the form shows, "-" when it leaves them
     QTest::addColumn<QString>("typeText");
-    QTest::newRow("1") << 1 << "B I--"
+    QTest::newRow("1") << qint64(1) << "B I--"
                        << " BEFORE INSERT ";
-    QTest::newRow("4") << 4 << "A -U-"
+    QTest::newRow("4") << qint64(4) << "A -U-"
                        << " AFTER UPDATE ";
-    QTest::newRow("6") << 6 << "A --D"
+    QTest::newRow("6") << qint64(6) << "A --D"
                        << " AFTER DELETE ";
-    QTest::newRow("17") << 17 << "B IU-"
+    QTest::newRow("17") << qint64(17) << "B IU-"
                         << " BEFORE INSERT OR UPDATE ";
-    QTest::newRow("26") << 26 << "A I-D"
+    QTest::newRow("26") << qint64(26) << "A I-D"
                         << " AFTER INSERT OR DELETE ";
-    QTest::newRow("27") << 27 << "B -UD"
+    QTest::newRow("27") << qint64(27) << "B -UD"
                         << " BEFORE UPDATE OR DELETE ";
-    QTest::newRow("114") << 114 << "A IUD"
+    QTest::newRow("114") << qint64(114) << "A IUD"
                          << " AFTER INSERT OR UPDATE OR DELETE ";
     // Events written in another order: the form leaves it, the script keeps the order.
-    QTest::newRow("11") << 11 << "-"
+    QTest::newRow("11") << qint64(11) << "-"
                         << " BEFORE UPDATE OR INSERT ";
-    QTest::newRow("on connect") << 8192 << "-"
+    QTest::newRow("on connect") << qint64(8192) << "-"
                                 << " ON CONNECT ";
-    QTest::newRow("on transaction commit") << 8195 << "-"
+    QTest::newRow("on transaction commit") << qint64(8195) << "-"
                                            << " ON TRANSACTION COMMIT ";
     // DDL triggers, with the codes the server stores for them.
     QTest::newRow("before create table") << qint64(16386) << "-"

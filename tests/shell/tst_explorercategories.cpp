@@ -78,7 +78,7 @@ private slots:
         // Domains made by the server for columns are named RDB$... and left out.
         QCOMPARE(namesOf(all, "Domínios"), QStringList({"D_CODIGO", "D_NOME"}));
         // Views only under views, tables only under tables, system relations in neither.
-        QCOMPARE(namesOf(all, "Tabelas"), QStringList({"CLIENTES", "Mixed Case"}));
+        QCOMPARE(namesOf(all, "Tabelas"), QStringList({"CLIENTES", "Mixed Case", "T_ID"}));
         QCOMPARE(namesOf(all, "Visões"), QStringList({"V_CLIENTES"}));
         // Packaged procedures stay with their package; the standalone one of the same name is listed.
         QCOMPARE(namesOf(all, "Procedimentos"), QStringList({"P_NADA"}));
