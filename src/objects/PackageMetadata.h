@@ -27,8 +27,8 @@ struct PackageDefinition {
 };
 
 // The statements that save the package, each ending in "^" after a SET TERM: ALTER PACKAGE with the
-// header when it is given, then RECREATE PACKAGE BODY with the body when there is one. Altering the
-// header needs the body compiled again, so a new header brings the body along.
+// header when one is given, then RECREATE PACKAGE BODY with the body when there is one. Altering the
+// header drops the compiled body, so a new header always brings the body along.
 QString savePackageScript(const QString& package, const QString& header, const QString& body);
 // The DDL tab: SET TERM, CREATE OR ALTER PACKAGE and, when there is a body, RECREATE PACKAGE BODY, each
 // closed by "^", SET TERM.

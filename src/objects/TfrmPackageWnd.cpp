@@ -176,7 +176,12 @@ void TfrmPackageWnd::GeneratePackageDDL() {
 bool TfrmPackageWnd::SavePackage() {
     if (!m_transaction || !m_definition.found)
         return false;
-    const QString text = savePackageScript(m_package, synHeader->text(), synBody->text());
+    // An unchanged header is not sent again: altering it drops the compiled body, which then has to
+    // come back with the same script. A package without a body saves its header.
+    const bool headerEdited = synHeader->text() != m_definition.header;
+    const bool hasBody = !synBody->text().trimmed().isEmpty();
+    const QString text = savePackageScript(
+        m_package, headerEdited || !hasBody ? synHeader->text() : QString(), synBody->text());
     bool saved = false;
     try {
         saved =
