@@ -10,6 +10,8 @@ namespace qm::shell {
 
 std::vector<core::ObjectKind> previewCategories() {
     std::vector<core::ObjectKind> list(core::objectKinds().begin() + 1, core::objectKinds().end());
+    // The preview keeps its nine categories of the older servers.
+    std::erase_if(list, [](const core::ObjectKind& c) { return c.sinceFirebird3; });
     for (core::ObjectKind& c : list)
         if (c.text == QStringLiteral("UDFs"))
             c.query =

@@ -10,7 +10,8 @@
 
 namespace qm::shell {
 
-// The categories the register dialog's preview shows: no domains, and its UDF query has no ordering.
+// The categories the register dialog's preview shows: no domains nor the kinds of Firebird 3, and its UDF
+// query has no ordering.
 std::vector<core::ObjectKind> previewCategories();
 
 // Caption of a category node: "Tabelas (12)", or the text alone when the category is empty. The text

@@ -62,7 +62,7 @@ private slots:
                  QStringList({"Domínios", "Tabelas", "Visões", "Procedimentos", "Automatismos", "Geradores",
                               "UDFs", "Perfis", "Índices", "Exceções", "Funções", "Pacotes"}));
         QCOMPARE(objectKinds()[0].nodesKey, QStringLiteral("Dominios"));
-        QCOMPARE(previewCategories().size(), size_t(11));
+        QCOMPARE(previewCategories().size(), size_t(9));
         QCOMPARE(previewCategories()[5].query,
                  QStringLiteral(" SELECT TRIM(RDB$FUNCTION_NAME) AS RDB$FUNCTION_NAME FROM RDB$FUNCTIONS"));
         QCOMPARE(categoryCaption(QStringLiteral("Tabelas"), 12), QStringLiteral("Tabelas (12)"));
