@@ -203,8 +203,9 @@ void TestFrmFirebird3Objects::functionEditIsSavedAndReadBack() {
     activate(&w);
     QCOMPARE(w.synDDL->text(), "BEGIN\n  RETURN X * 3; -- triplo\nEND");
     QVERIFY(w.SaveFunction());
-    QCOMPARE(m_ran.last(), "ALTER FUNCTION F_DOBRO (\r\n    X INTEGER)\r\nRETURNS INTEGER\r\nAS\r\n"
-                           "BEGIN\n  RETURN X * 3; -- triplo\nEND | EDITAR FUNÇÃO F_DOBRO | whole");
+    QCOMPARE(m_ran.last(),
+             QStringLiteral("ALTER FUNCTION F_DOBRO (\r\n    X INTEGER)\r\nRETURNS INTEGER\r\nAS\r\n"
+                            "BEGIN\n  RETURN X * 3; -- triplo\nEND | EDITAR FUNÇÃO F_DOBRO | whole"));
     QVERIFY(!w.hasUnsavedEdits());
     QCOMPARE(rows("SELECT F_DOBRO(5) FROM RDB$DATABASE"), QStringList{"15"});
     // The comment on the function stays.

@@ -203,7 +203,7 @@ void TestObjectsDdl::functionAndPackageTexts() {
     QCOMPARE(functionHeader("f", d), (QStringList{"\"f\" (", "    A INTEGER,", "    \"b\" NUMERIC(18,2))",
                                                   "RETURNS VARCHAR(20)", "DETERMINISTIC"}));
     // A body ending in a line comment is closed before the terminator.
-    QCOMPARE(generateFunctionDdl("F", d, "BEGIN RETURN 'x'; END -- fim").mid(6),
+    QCOMPARE(generateFunctionDdl("F", d, "BEGIN RETURN 'x'; END -- fim").mid(7),
              (QStringList{"AS", "BEGIN RETURN 'x'; END -- fim\r\n^", "", "SET TERM ; ^"}));
 
     QCOMPARE(savePackageScript("PK", "BEGIN END", "BEGIN END -- corpo"),
