@@ -6,9 +6,11 @@
 #include "objects/TfrmCreateBaseWnd.h"
 #include "objects/TfrmDomains.h"
 #include "objects/TfrmExceptions.h"
+#include "objects/TfrmFunctionWnd.h"
 #include "objects/TfrmGeradoresWnd.h"
 #include "objects/TfrmGrantManager.h"
 #include "objects/TfrmNewRole.h"
+#include "objects/TfrmPackageWnd.h"
 #include "objects/TfrmProcWnd.h"
 #include "objects/TfrmTriggersWnd.h"
 #include "objects/TfrmUDFs.h"
@@ -57,6 +59,8 @@ void registerProgramWindows() {
     WindowRegistry::add(querybuilder::TfrmQueryBuilder::registrations());
     WindowRegistry::add(options::TfrmEnvironmentOptions::registrations());
     WindowRegistry::add(options::TfrmSobre::registrations());
+    WindowRegistry::add(objects::TfrmFunctionWnd::registrations());
+    WindowRegistry::add(objects::TfrmPackageWnd::registrations());
 }
 
 } // namespace qm::app

@@ -268,6 +268,79 @@ const Row Rows[] = {
      "Apagar Exceção ",
      "=",
      false},
+    {"Funções",
+     "Funções",
+     16,
+     "SELECT TRIM(RDB$FUNCTION_NAME) AS RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NULL "
+     "AND RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$FUNCTION_NAME",
+     "RDB$FUNCTION_NAME",
+     "spFuncoes",
+     "spNovaFuncao",
+     "Nova Função...",
+     "spEditarFuncao",
+     "Editar Função",
+     "spApagarFuncao",
+     "Apagar Função",
+     "spAtualizarFuncao",
+     "Apagar função ",
+     "Editar função ",
+     "Função",
+     "spMnuNovaFuncao",
+     "Nova Função",
+     "spTbNovaFuncao",
+     "Criar uma nova função",
+     "DROP FUNCTION ",
+     "Apagar função ",
+     "=",
+     false},
+    {"Pacotes",
+     "Pacotes",
+     17,
+     "SELECT TRIM(RDB$PACKAGE_NAME) AS RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) "
+     "= 0 ORDER BY RDB$PACKAGE_NAME",
+     "RDB$PACKAGE_NAME",
+     "spPacotes",
+     "spNovoPacote",
+     "Novo Pacote...",
+     "spEditarPacote",
+     "Editar Pacote",
+     "spApagarPacote",
+     "Apagar Pacote",
+     "spAtualizarPacote",
+     "Apagar pacote ",
+     "Editar pacote ",
+     "Pacote",
+     "spMnuNovoPacote",
+     "Novo Pacote",
+     "spTbNovoPacote",
+     "Criar um novo pacote",
+     "DROP PACKAGE ",
+     "Apagar pacote ",
+     "=",
+     false},
+};
+
+// Firebird 3 keeps several kinds in one system table. The listings above are sent unchanged; these
+// queries name the rows of another kind they return (one name per row to drop), and the kinds that
+// came with Firebird 3 are marked so that an older server lists them empty.
+struct Firebird3Row {
+    const char* text;
+    const char* excludeQuery;
+    bool sinceFirebird3;
+};
+const Firebird3Row Firebird3Rows[] = {
+    // Procedures of packages are opened with their package.
+    {"Procedimentos",
+     "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NOT NULL", false},
+    // The sequences of identity columns belong to their columns.
+    {"Geradores", "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 6", false},
+    // External functions outside packages only: PSQL functions have no module.
+    {"UDFs",
+     "SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NOT NULL OR "
+     "RDB$MODULE_NAME IS NULL",
+     false},
+    {"Funções", nullptr, true},
+    {"Pacotes", nullptr, true},
 };
 
 ObjectKind fromRow(const Row& r) {
@@ -297,6 +370,11 @@ ObjectKind fromRow(const Row& r) {
     k.dropCaption = u(r.dropCaption);
     k.editCommand = qstrcmp(r.editCommand, "=") == 0 ? k.openCommand() : u(r.editCommand);
     k.openOnEnter = r.openOnEnter;
+    for (const Firebird3Row& f : Firebird3Rows)
+        if (qstrcmp(f.text, r.text) == 0) {
+            k.excludeQuery = f.excludeQuery ? u(f.excludeQuery) : QString();
+            k.sinceFirebird3 = f.sinceFirebird3;
+        }
     return k;
 }
 

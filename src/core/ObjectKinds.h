@@ -42,6 +42,13 @@ struct ObjectKind {
     // Whether Enter on an object node opens its window as the double-click does.
     bool openOnEnter = false;
 
+    // Rows the listing query returns that are not objects of this kind (on servers that keep several
+    // kinds in one table), one name per row to drop; empty when the listing needs no filter. Servers
+    // without the columns it reads hold no such objects: an error there drops nothing.
+    QString excludeQuery;
+    // The kind exists from Firebird 3 on: on an older server its listing fails and the category is empty.
+    bool sinceFirebird3 = false;
+
     // The window of an object node (double-click), and the window that starts a new object.
     QString openCommand() const { return QStringLiteral("Open:") + text; }
     QString newCommand() const { return QStringLiteral("New:") + text; }

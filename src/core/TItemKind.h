@@ -23,6 +23,8 @@ inline const QString UDFs = QStringLiteral("UDFs");
 inline const QString Perfis = QStringLiteral("Perfis");
 inline const QString Indices = QStringLiteral("Índices");
 inline const QString Excecoes = QStringLiteral("Exceções");
+inline const QString Funcoes = QStringLiteral("Funções");
+inline const QString Pacotes = QStringLiteral("Pacotes");
 } // namespace kind
 
 // The connection record of an explorer node: every window opened for a node reaches its database

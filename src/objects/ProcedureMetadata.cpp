@@ -45,10 +45,10 @@ const QString SourceStatement =
 // dependencies (a trigger may have the same name).
 const QString DependencyObjectsStatement =
     QStringLiteral("SELECT DISTINCT RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES\n"
-                   "WHERE RDB$FIELD_NAME IS NOT NULL AND RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE = 5");
+                   "WHERE RDB$FIELD_NAME IS NOT NULL AND RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE = ?");
 const QString DependencyFieldsStatement = QStringLiteral(
     "SELECT DISTINCT RDB$DEPENDED_ON_NAME AS DEPENDENT_NAME, RDB$FIELD_NAME FROM RDB$DEPENDENCIES\n"
-    "WHERE RDB$FIELD_NAME IS NOT NULL AND RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE = 5");
+    "WHERE RDB$FIELD_NAME IS NOT NULL AND RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE = ?");
 
 QString text(const fb::Statement& st, int column) {
     return st.isNull(column) ? QString() : st.value(column).toString().trimmed();
@@ -140,6 +140,13 @@ QString alterProcedureStatement(const QString& procedure, const std::vector<Proc
 
 QString procedureCall(const QString& procedure, ProcedureKind kind, const QStringList& values) {
     const QString name = core::quoteIdentifier(procedure);
+    if (kind == ProcedureKind::Function) {
+        // A function is called with its brackets even without arguments.
+        QString call = QStringLiteral("SELECT ") + name + u'(';
+        for (qsizetype i = 0; i < values.size(); ++i)
+            call += CRLF + values[i] + (i + 1 < values.size() ? QStringLiteral(",") : QString());
+        return call + QStringLiteral(") FROM RDB$DATABASE");
+    }
     QString text = kind == ProcedureKind::Executable
                        ? QStringLiteral("EXECUTE PROCEDURE ") + name
                        : QStringLiteral("SELECT ") + name + QStringLiteral(".* FROM ") + name;
@@ -171,6 +178,44 @@ QString textLiteral(const QString& text) {
     return text.isEmpty() ? QStringLiteral("NULL") : core::quoteString(text);
 }
 
+ProcedureParameter readParameter(const fb::Statement& st, const QString& defaultCharset) {
+    ProcedureParameter p;
+    p.name = text(st, 0);
+    p.number = number(st, 2);
+    p.fieldSource = text(st, 4);
+    p.description = text(st, 5);
+    core::TypedDeclaration& d = p.declaration;
+    d.type = core::readColumnType(st, 7);
+    d.typeOf = number(st, 14) == 1;
+    d.notNull = number(st, 15) == 1;
+    d.defaultSource = st.isNull(16) ? QString() : st.value(16).toString();
+    d.typeOfRelation = text(st, 17);
+    d.typeOfColumn = text(st, 18);
+    if (!d.typeOfRelation.isEmpty())
+        d.typeOf = true;
+    else if (!p.fieldSource.startsWith(QLatin1String("RDB$")))
+        d.domain = p.fieldSource;
+    d.characterSet = text(st, 19);
+    d.defaultCharacterSet = defaultCharset;
+    // A collation of its own: one named on the parameter over its domain's; for a type of its own,
+    // any but its character set's default; a column's type brings its collation along.
+    const int parameterCollation = number(st, 21);
+    const int fieldCollation = number(st, 22);
+    if (!d.typeOfRelation.isEmpty())
+        d.collation.clear();
+    else if (!d.domain.isEmpty())
+        d.collation = !st.isNull(21) && parameterCollation != fieldCollation ? text(st, 20) : QString();
+    else
+        d.collation = (st.isNull(21) ? fieldCollation : parameterCollation) != 0 ? text(st, 20) : QString();
+    p.typeName = core::columnTypeName(d.type, core::TypeNameVariant::Domain);
+    p.length = d.type.size();
+    if (d.type.isExactNumeric()) {
+        p.precision = d.type.effectivePrecision();
+        p.scale = -d.type.scale;
+    }
+    return p;
+}
+
 ProcedureMetadata::ProcedureMetadata(fb::Transaction& transaction, const QString& procedure)
     : m_transaction(transaction), m_procedure(procedure) {}
 
@@ -189,44 +234,8 @@ std::vector<ProcedureParameter> ProcedureMetadata::parameters(int direction) {
     fb::Statement st(transaction());
     st.prepare(ParametersStatement);
     st.execute({fb::Value(m_procedure), fb::Value(direction)});
-    while (st.fetch()) {
-        ProcedureParameter p;
-        p.name = text(st, 0);
-        p.number = number(st, 2);
-        p.fieldSource = text(st, 4);
-        p.description = text(st, 5);
-        core::TypedDeclaration& d = p.declaration;
-        d.type = core::readColumnType(st, 7);
-        d.typeOf = number(st, 14) == 1;
-        d.notNull = number(st, 15) == 1;
-        d.defaultSource = st.isNull(16) ? QString() : st.value(16).toString();
-        d.typeOfRelation = text(st, 17);
-        d.typeOfColumn = text(st, 18);
-        if (!d.typeOfRelation.isEmpty())
-            d.typeOf = true;
-        else if (!p.fieldSource.startsWith(QLatin1String("RDB$")))
-            d.domain = p.fieldSource;
-        d.characterSet = text(st, 19);
-        d.defaultCharacterSet = m_defaultCharset;
-        // A collation of its own: one named on the parameter over its domain's; for a type of its own,
-        // any but its character set's default; a column's type brings its collation along.
-        const int parameterCollation = number(st, 21);
-        const int fieldCollation = number(st, 22);
-        if (!d.typeOfRelation.isEmpty())
-            d.collation.clear();
-        else if (!d.domain.isEmpty())
-            d.collation = !st.isNull(21) && parameterCollation != fieldCollation ? text(st, 20) : QString();
-        else
-            d.collation =
-                (st.isNull(21) ? fieldCollation : parameterCollation) != 0 ? text(st, 20) : QString();
-        p.typeName = core::columnTypeName(d.type, core::TypeNameVariant::Domain);
-        p.length = d.type.size();
-        if (d.type.isExactNumeric()) {
-            p.precision = d.type.effectivePrecision();
-            p.scale = -d.type.scale;
-        }
-        list.push_back(std::move(p));
-    }
+    while (st.fetch())
+        list.push_back(readParameter(st, m_defaultCharset));
     return list;
 }
 
@@ -245,14 +254,19 @@ ProcedureSource ProcedureMetadata::source() {
 }
 
 std::vector<ProcedureDependency> ProcedureMetadata::dependencies() {
+    return fieldDependencies(transaction(), m_procedure, 5);
+}
+
+std::vector<ProcedureDependency> fieldDependencies(fb::Transaction& transaction, const QString& name,
+                                                   int dependentType) {
     std::vector<ProcedureDependency> rows;
-    for (const QString& object :
-         fb::queryStrings(transaction(), DependencyObjectsStatement, {fb::Value(m_procedure)}))
+    const std::vector<fb::Value> params{fb::Value(name), fb::Value(dependentType)};
+    for (const QString& object : fb::queryStrings(transaction, DependencyObjectsStatement, params))
         rows.push_back({object, {}});
     std::map<QString, QStringList> fields;
-    fb::Statement st(transaction());
+    fb::Statement st(transaction);
     st.prepare(DependencyFieldsStatement);
-    st.execute({fb::Value(m_procedure)});
+    st.execute(params);
     while (st.fetch())
         fields[text(st, 0)] << text(st, 1);
     for (ProcedureDependency& row : rows)

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace fb {
+class Statement;
+}
+
 namespace qm::objects {
 
 // One input or output parameter of a stored procedure, as the parameter grids show it.
@@ -40,6 +44,12 @@ struct ProcedureParameter {
     QString scaleText() const;
 };
 
+// One parameter from a row whose columns are, from the first: name, owner, number, direction, field
+// source, description, system flag, the seven type columns of core::readColumnType, mechanism (1: TYPE OF),
+// NOT NULL flag, default source, TYPE OF COLUMN relation and field, character set name, collation name,
+// the parameter's and its field's collation ids. Procedure and function parameters are read alike.
+ProcedureParameter readParameter(const fb::Statement& row, const QString& defaultCharset);
+
 // A type text from the grid's columns: CHAR/VARCHAR with their length, NUMERIC/DECIMAL with precision
 // and scale (decimal places), any other name alone.
 QString procedureTypeText(const QString& typeName, int length, int precision, int scale);
@@ -55,6 +65,11 @@ struct ProcedureDependency {
     QString fields;
 };
 
+// The fields an object's code uses, grouped by the object they belong to (RDB$DEPENDENCIES; the
+// dependent type tells a procedure, 5, from a function, 15, of the same name).
+std::vector<ProcedureDependency> fieldDependencies(fb::Transaction& transaction, const QString& name,
+                                                   int dependentType);
+
 // The DDL tab: SET TERM, CREATE PROCEDURE with the parameters, "as", the body closed by "^".
 QStringList generateProcedureDdl(const QString& procedure, const std::vector<ProcedureParameter>& inputs,
                                  const std::vector<ProcedureParameter>& outputs, const QString& body);
@@ -64,8 +79,9 @@ QString alterProcedureStatement(const QString& procedure, const std::vector<Proc
                                 const std::vector<ProcedureParameter>& outputs, const QString& body);
 
 // How a procedure is run: a selectable one (with SUSPEND) as SELECT name.* FROM name(...), an executable
-// one as EXECUTE PROCEDURE name(...), whose single output row is shown.
-enum class ProcedureKind { Selectable, Executable };
+// one as EXECUTE PROCEDURE name(...), whose single output row is shown. A stored function is run as
+// SELECT name(...) FROM RDB$DATABASE.
+enum class ProcedureKind { Selectable, Executable, Function };
 
 // What RDB$PROCEDURES holds of the procedure besides its parameters.
 struct ProcedureSource {

@@ -4,6 +4,8 @@
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "objects/FunctionMetadata.h"
+#include "objects/PackageMetadata.h"
 #include "objects/WindowEdits.h"
 #include "shell/ObjectActions.h"
 #include "shell/WindowHost.h"
@@ -23,6 +25,39 @@ namespace qm::objects {
 namespace {
 
 const QString Section = QStringLiteral("frmCreateBaseWnd");
+
+struct ModeInfo {
+    const QString& kind;
+    const char* word;       // the DDL dialog's caption after "Criando "
+    const char* buttonText; // the window button's fixed text
+    const char* buttonKey;  // its key in the form's section of other languages
+};
+
+ModeInfo modeInfo(int mode) {
+    switch (mode) {
+    case TfrmCreateBaseWnd::View:
+        return {core::kind::Visoes, "Visão", "NOVA_VISAO", "Item1"};
+    case TfrmCreateBaseWnd::Function:
+        return {core::kind::Funcoes, "Função", "NOVA_FUNCAO", "Item3"};
+    case TfrmCreateBaseWnd::Package:
+        return {core::kind::Pacotes, "Pacote", "NOVO_PACOTE", "Item4"};
+    default:
+        return {core::kind::Procedimentos, "Procedimento", "NOVO_PROCEDIMENTO", "Item2"};
+    }
+}
+
+QStringList templateOf(int mode) {
+    switch (mode) {
+    case TfrmCreateBaseWnd::View:
+        return shell::newViewTemplate();
+    case TfrmCreateBaseWnd::Function:
+        return newFunctionTemplate();
+    case TfrmCreateBaseWnd::Package:
+        return newPackageTemplate();
+    default:
+        return shell::newProcedureTemplate();
+    }
+}
 
 } // namespace
 
@@ -51,8 +86,7 @@ TfrmCreateBaseWnd::TfrmCreateBaseWnd(const core::TItemKind& selected, int mode, 
     layout->addWidget(tabSQL);
     widgets::TranslateForm(this, core::lang().LanguageFile);
 
-    const QStringList lines = m_mode == View ? shell::newViewTemplate() : shell::newProcedureTemplate();
-    m_template = lines.join(QStringLiteral("\r\n"));
+    m_template = templateOf(m_mode).join(QStringLiteral("\r\n"));
     synSQL->setText(m_template);
     // The highlighter knows every relation of the database, system tables included.
     if (m_selected.Database) {
@@ -82,12 +116,12 @@ bool TfrmCreateBaseWnd::hasUnsavedEdits() const {
 }
 
 bool TfrmCreateBaseWnd::Compile() {
-    const bool view = m_mode == View;
-    const QString word = view ? QStringLiteral("Visão") : QStringLiteral("Procedimento");
-    if (!ddl::RunDDL(m_selected.connection(), synSQL->text(), QStringLiteral("Criando ") + word, false))
+    const ModeInfo info = modeInfo(m_mode);
+    // A package is two statements, header and body, in a SET TERM script.
+    if (!ddl::RunDDL(m_selected.connection(), synSQL->text(),
+                     QStringLiteral("Criando ") + QString::fromUtf8(info.word), m_mode == Package))
         return false;
-    shell::WindowHost::notifyCategoryChanged(view ? core::kind::Visoes : core::kind::Procedimentos,
-                                             m_selected.databaseId());
+    shell::WindowHost::notifyCategoryChanged(info.kind, m_selected.databaseId());
     m_closing = true;
     close();
     return true;
@@ -103,20 +137,17 @@ void TfrmCreateBaseWnd::closeEvent(QCloseEvent* event) {
 
 std::vector<shell::WindowEntry> TfrmCreateBaseWnd::registrations() {
     std::vector<shell::WindowEntry> list;
-    for (const int mode : {View, Procedure}) {
+    for (const int mode : {View, Procedure, Function, Package}) {
+        const ModeInfo info = modeInfo(mode);
         shell::WindowEntry e;
-        e.command = QStringLiteral("New:") + (mode == View ? core::kind::Visoes : core::kind::Procedimentos);
+        e.command = QStringLiteral("New:") + info.kind;
         e.scope = shell::WindowScope::Creation;
         e.title = QStringLiteral("Criar - ");
         e.formSection = Section;
-        // Other languages name the button by the form's keys Item1 and Item2.
-        e.buttonText = mode == View ? QStringLiteral("NOVA_VISAO") : QStringLiteral("NOVO_PROCEDIMENTO");
-        e.buttonTextNow = [mode, fixed = e.buttonText] {
-            return core::lang().isPortuguese()
-                       ? fixed
-                       : core::lang().text(Section,
-                                           mode == View ? QStringLiteral("Item1") : QStringLiteral("Item2"),
-                                           fixed);
+        // Other languages name the button by the form's keys Item1 to Item4.
+        e.buttonText = QLatin1String(info.buttonText);
+        e.buttonTextNow = [key = QLatin1String(info.buttonKey), fixed = e.buttonText] {
+            return core::lang().isPortuguese() ? fixed : core::lang().text(Section, key, fixed);
         };
         e.create = [mode](const shell::OpenRequest& request) {
             return new TfrmCreateBaseWnd(*request.record, mode);

@@ -15,13 +15,13 @@ class SqlTextEdit;
 
 namespace qm::objects {
 
-// The new view or procedure window: the user completes a CREATE VIEW or CREATE PROCEDURE text from its
-// template and compiles it through RunDDL as one statement; a compiled object refreshes its explorer
-// category and the window closes.
+// The new view, procedure, function or package window: the user completes a CREATE text from its
+// template and compiles it through RunDDL (a package's header and body as a script of two statements);
+// a compiled object refreshes its explorer category and the window closes.
 class TfrmCreateBaseWnd : public QWidget {
     Q_OBJECT
 public:
-    enum Mode { View = 1, Procedure = 2 };
+    enum Mode { View = 1, Procedure = 2, Function = 3, Package = 4 };
 
     TfrmCreateBaseWnd(const core::TItemKind& selected, int mode, QWidget* parent = nullptr);
 

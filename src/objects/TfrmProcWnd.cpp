@@ -8,6 +8,7 @@
 #include "objects/ProcedureRun.h"
 #include "objects/TfrmParametroProc.h"
 #include "objects/WindowEdits.h"
+#include "objects/WindowParts.h"
 #include "tables/TableMetadata.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
@@ -35,21 +36,6 @@ const QString Section = QStringLiteral("frmProcWnd");
 
 // Parameter grid columns.
 enum ParameterColumn { PName, PType, PLength, PPrecision, PScale };
-
-QTableWidgetItem* item(const QString& text, bool editable) {
-    auto* cell = new QTableWidgetItem(text);
-    if (!editable)
-        cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-    return cell;
-}
-
-QToolButton* toolButton(const char* name, const QString& hint, const QIcon& icon) {
-    auto* b = new QToolButton;
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(icon);
-    return b;
-}
 
 } // namespace
 
@@ -79,12 +65,12 @@ void TfrmProcWnd::buildUi() {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("tbProcedimento"));
-    SpTBXItem2 = toolButton("SpTBXItem2", QStringLiteral("Compilar Procedimento"),
-                            style()->standardIcon(QStyle::SP_DialogApplyButton));
-    SpTBXItem1 = toolButton("SpTBXItem1", QStringLiteral("Executar Procedimento"),
-                            style()->standardIcon(QStyle::SP_MediaPlay));
-    spStop =
-        toolButton("spStop", QStringLiteral("Parar Execução"), style()->standardIcon(QStyle::SP_MediaStop));
+    SpTBXItem2 = windowToolButton("SpTBXItem2", QStringLiteral("Compilar Procedimento"),
+                                  style()->standardIcon(QStyle::SP_DialogApplyButton));
+    SpTBXItem1 = windowToolButton("SpTBXItem1", QStringLiteral("Executar Procedimento"),
+                                  style()->standardIcon(QStyle::SP_MediaPlay));
+    spStop = windowToolButton("spStop", QStringLiteral("Parar Execução"),
+                              style()->standardIcon(QStyle::SP_MediaStop));
     spStop->setEnabled(false);
     connect(SpTBXItem2, &QToolButton::clicked, this, [this] { SaveProcedure(); });
     connect(SpTBXItem1, &QToolButton::clicked, this, &TfrmProcWnd::ExecuteProcedure);
@@ -166,13 +152,7 @@ QWidget* TfrmProcWnd::buildDependenciesTab() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsDependencias"));
     auto* layout = new QVBoxLayout(page);
-    grdDependencias = new QTableWidget(0, 2);
-    grdDependencias->setObjectName(QStringLiteral("grdDependencias"));
-    grdDependencias->setHorizontalHeaderLabels({"Tabela de Dependência", "Campo de Dependência"});
-    grdDependencias->setProperty("qmColumnNames", QStringList{"dep_Tabela", "dep_Campo"});
-    grdDependencias->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdDependencias->verticalHeader()->hide();
-    grdDependencias->horizontalHeader()->setStretchLastSection(true);
+    grdDependencias = dependencyGrid();
     lblNoDependencies = new QLabel(QStringLiteral("Nenhuma dependência neste procedimento."));
     lblNoDependencies->setObjectName(QStringLiteral("lblNoDependencies"));
     lblNoDependencies->setAlignment(Qt::AlignCenter);
@@ -182,18 +162,7 @@ QWidget* TfrmProcWnd::buildDependenciesTab() {
 }
 
 QWidget* TfrmProcWnd::buildResultsTab() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tsResultados"));
-    auto* layout = new QVBoxLayout(page);
-    cxGrid4 = new widgets::DataGrid;
-    cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
-    cxGrid4->setDataset(m_dataset.get());
-    lblNoData = new QLabel(QStringLiteral("Nenhum dado retornado."));
-    lblNoData->setObjectName(QStringLiteral("lblNoData"));
-    lblNoData->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lblNoData);
-    layout->addWidget(cxGrid4);
-    return page;
+    return resultsTab(m_dataset.get(), cxGrid4, lblNoData);
 }
 
 void TfrmProcWnd::showEvent(QShowEvent* event) {
@@ -273,11 +242,11 @@ void TfrmProcWnd::fillParameterGrid(QTableWidget* grid, const std::vector<Proced
     grid->setRowCount(int(parameters.size()));
     for (int row = 0; row < int(parameters.size()); ++row) {
         const ProcedureParameter& p = parameters[size_t(row)];
-        grid->setItem(row, PName, item(p.name, true));
-        grid->setItem(row, PType, item(p.typeName, allEditable));
-        grid->setItem(row, PLength, item(p.lengthText(), allEditable));
-        grid->setItem(row, PPrecision, item(p.precisionText(), allEditable));
-        grid->setItem(row, PScale, item(p.scaleText(), allEditable));
+        grid->setItem(row, PName, gridCell(p.name, true));
+        grid->setItem(row, PType, gridCell(p.typeName, allEditable));
+        grid->setItem(row, PLength, gridCell(p.lengthText(), allEditable));
+        grid->setItem(row, PPrecision, gridCell(p.precisionText(), allEditable));
+        grid->setItem(row, PScale, gridCell(p.scaleText(), allEditable));
     }
     grid->resizeColumnsToContents();
 }
@@ -317,14 +286,7 @@ void TfrmProcWnd::parameterEdited(QTableWidget* grid, int row, int column) {
 }
 
 void TfrmProcWnd::fillDependencies(const std::vector<ProcedureDependency>& rows) {
-    grdDependencias->setRowCount(0);
-    grdDependencias->setRowCount(int(rows.size()));
-    for (int row = 0; row < int(rows.size()); ++row) {
-        grdDependencias->setItem(row, 0, item(rows[size_t(row)].object, false));
-        grdDependencias->setItem(row, 1, item(rows[size_t(row)].fields, false));
-    }
-    grdDependencias->resizeColumnsToContents();
-    grdDependencias->horizontalHeader()->setStretchLastSection(true);
+    fillDependencyGrid(grdDependencias, rows);
     lblNoDependencies->setVisible(rows.empty());
     grdDependencias->setVisible(!rows.empty());
 }
@@ -411,15 +373,7 @@ void TfrmProcWnd::runStatement(const QString& sql) {
 }
 
 void TfrmProcWnd::showRows(const ProcedureResult& result) {
-    m_dataset->setRows(result.columns, result.rows);
-    // Each column is as wide as its name, 9 pixels a character, and never narrower than its title.
-    QHeaderView* header = cxGrid4->view()->header();
-    for (int c = 0; c < int(result.columns.size()); ++c) {
-        const QString name = result.columns[size_t(c)].alias.trimmed();
-        header->resizeSection(c, std::max(9 * int(name.size()), header->sectionSizeHint(c)));
-    }
-    lblNoData->setText(QStringLiteral("Nenhum dado retornado."));
-    lblNoData->setVisible(result.rows.empty());
+    showRunRows(m_dataset.get(), cxGrid4, lblNoData, result);
 }
 
 void TfrmProcWnd::stopRun() {

@@ -137,6 +137,11 @@ void TfrmTriggersWnd::buildUi() {
     events->addWidget(chkInsert);
     events->addWidget(chkUpdate);
     events->addWidget(chkDelete);
+    // Database and DDL triggers show their events here; the server keeps them when the trigger is saved.
+    lblEventos = label("lblEventos", QString());
+    lblEventos->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblEventos->hide();
+    events->addWidget(lblEventos);
     events->addStretch();
     fields->addLayout(events, 2, 0, 1, 4);
     fields->setColumnStretch(1, 1);
@@ -227,6 +232,14 @@ void TfrmTriggersWnd::LoadTrigger() {
         chkAtivo->setChecked(true);
     else if (m_row.inactive == 1)
         chkAtivo->setChecked(false);
+    const bool tableTrigger = triggerKind(m_row.type) == TriggerKind::Table;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbTables, cbTypeTrig, chkInsert, chkUpdate, chkDelete})
+        w->setEnabled(tableTrigger);
+    lblEventos->setVisible(!tableTrigger);
+    lblEventos->setText(
+        tableTrigger ? QString()
+                     : core::lang().text(Section, QStringLiteral("lblEventos"), QStringLiteral("Eventos")) +
+                           QStringLiteral(": ") + triggerTypeText(m_row.type).trimmed());
     if (const std::optional<TriggerEvents> e = formEvents(m_row.type)) {
         cbTypeTrig->setCurrentIndex(e->after ? 1 : 0);
         chkInsert->setChecked(e->insert);

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
@@ -64,6 +65,7 @@ public:
     QCheckBox* chkInsert = nullptr;
     QCheckBox* chkUpdate = nullptr;
     QCheckBox* chkDelete = nullptr;
+    QLabel* lblEventos = nullptr;
     widgets::SqlTextEdit* synDDL = nullptr;
     widgets::SqlTextEdit* SynMemo1 = nullptr;
 

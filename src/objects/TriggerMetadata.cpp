@@ -5,7 +5,7 @@
 #include "fb/Statement.h"
 #include "tables/TableDdl.h"
 
-#include <limits>
+#include <iterator>
 
 namespace qm::objects {
 
@@ -43,9 +43,84 @@ const char* const EventNames[] = {"", "INSERT", "UPDATE", "DELETE"};
 
 constexpr int DatabaseTriggerBase = 8192;
 
+// DDL triggers: bit 0 is the moment (1 AFTER), bits 13 and 14 the kind, each other bit one event.
+const char* const DdlEvents[] = {"",
+                                 "CREATE TABLE",
+                                 "ALTER TABLE",
+                                 "DROP TABLE",
+                                 "CREATE PROCEDURE",
+                                 "ALTER PROCEDURE",
+                                 "DROP PROCEDURE",
+                                 "CREATE FUNCTION",
+                                 "ALTER FUNCTION",
+                                 "DROP FUNCTION",
+                                 "CREATE TRIGGER",
+                                 "ALTER TRIGGER",
+                                 "DROP TRIGGER",
+                                 "",
+                                 "",
+                                 "",
+                                 "CREATE EXCEPTION",
+                                 "ALTER EXCEPTION",
+                                 "DROP EXCEPTION",
+                                 "CREATE VIEW",
+                                 "ALTER VIEW",
+                                 "DROP VIEW",
+                                 "CREATE DOMAIN",
+                                 "ALTER DOMAIN",
+                                 "DROP DOMAIN",
+                                 "CREATE ROLE",
+                                 "ALTER ROLE",
+                                 "DROP ROLE",
+                                 "CREATE INDEX",
+                                 "ALTER INDEX",
+                                 "DROP INDEX",
+                                 "CREATE SEQUENCE",
+                                 "ALTER SEQUENCE",
+                                 "DROP SEQUENCE",
+                                 "CREATE USER",
+                                 "ALTER USER",
+                                 "DROP USER",
+                                 "CREATE COLLATION",
+                                 "DROP COLLATION",
+                                 "ALTER CHARACTER SET",
+                                 "CREATE PACKAGE",
+                                 "ALTER PACKAGE",
+                                 "DROP PACKAGE",
+                                 "CREATE PACKAGE BODY",
+                                 "DROP PACKAGE BODY",
+                                 "CREATE MAPPING",
+                                 "ALTER MAPPING",
+                                 "DROP MAPPING"};
+
+QString ddlTypeText(qint64 code) {
+    const QString moment = (code & 1) ? QStringLiteral(" AFTER ") : QStringLiteral(" BEFORE ");
+    // ANY DDL STATEMENT sets every event bit, those no server has defined yet too.
+    if (code & (qint64(1) << 62))
+        return moment + QStringLiteral("ANY DDL STATEMENT ");
+    QStringList events;
+    for (int bit = 1; bit < int(std::size(DdlEvents)); ++bit)
+        if ((code >> bit) & 1 && *DdlEvents[bit])
+            events << QLatin1String(DdlEvents[bit]);
+    if (events.isEmpty())
+        return {};
+    return moment + events.join(QStringLiteral(" OR ")) + u' ';
+}
+
 } // namespace
 
-std::optional<TriggerEvents> formEvents(int code) {
+TriggerKind triggerKind(qint64 code) {
+    switch ((code >> 13) & 3) {
+    case 1:
+        return TriggerKind::Database;
+    case 2:
+        return TriggerKind::Ddl;
+    default:
+        return TriggerKind::Table;
+    }
+}
+
+std::optional<TriggerEvents> formEvents(qint64 code) {
     switch (code) {
     case 1:
     case 2:
@@ -68,7 +143,7 @@ std::optional<TriggerEvents> formEvents(int code) {
     TriggerEvents e;
     e.after = code % 2 == 0;
     for (int slot = 1; slot <= 3; ++slot) {
-        const int event = eventSlot(code, slot);
+        const int event = eventSlot(int(code), slot);
         e.insert = e.insert || event == 1;
         e.update = e.update || event == 2;
         e.deleting = e.deleting || event == 3;
@@ -125,7 +200,9 @@ QString eventWords(int code) {
     }
 }
 
-QString triggerTypeText(int code) {
+QString triggerTypeText(qint64 code) {
+    if (triggerKind(code) == TriggerKind::Ddl)
+        return ddlTypeText(code);
     switch (code) {
     case DatabaseTriggerBase:
         return QStringLiteral(" ON CONNECT ");
@@ -140,11 +217,11 @@ QString triggerTypeText(int code) {
     default:
         break;
     }
-    if (code <= 0 || code >= DatabaseTriggerBase || eventSlot(code, 1) == 0)
+    if (code <= 0 || code >= DatabaseTriggerBase || eventSlot(int(code), 1) == 0)
         return {};
     QStringList events;
-    for (int slot = 1; slot <= 3 && eventSlot(code, slot) != 0; ++slot)
-        events << QLatin1String(EventNames[eventSlot(code, slot)]);
+    for (int slot = 1; slot <= 3 && eventSlot(int(code), slot) != 0; ++slot)
+        events << QLatin1String(EventNames[eventSlot(int(code), slot)]);
     return (code % 2 == 0 ? QStringLiteral(" AFTER ") : QStringLiteral(" BEFORE ")) +
            events.join(QStringLiteral(" OR ")) + u' ';
 }
@@ -213,10 +290,8 @@ TriggerRow TriggerMetadata::LoadTrigger(const QString& trigger) {
     row.name = text(0).trimmed();
     row.relation = text(1).trimmed();
     row.sequence = number(2);
-    // DDL triggers carry their events in the high bits: a code beyond int is one this program does not
-    // write.
-    const qint64 type = st.isNull(3) ? 0 : st.value(3).toString().toLongLong();
-    row.type = type > std::numeric_limits<int>::max() ? -1 : int(type);
+    // DDL triggers carry their events in the high bits of a BIGINT.
+    row.type = st.isNull(3) ? 0 : st.value(3).toString().toLongLong();
     row.source = text(4);
     row.description = text(5);
     if (!st.isNull(6))

@@ -15,12 +15,16 @@ struct TriggerRow {
     QString name;
     QString relation;
     int sequence = 0;
-    int type = 0;
+    qint64 type = 0;
     QString source; // from its AS on
     QString description;
     std::optional<int> inactive; // RDB$TRIGGER_INACTIVE; empty when NULL
     int systemFlag = 0;
 };
+
+// A trigger of a table or view, of the database (ON CONNECT ...) or of DDL statements, by its type code.
+enum class TriggerKind { Table, Database, Ddl };
+TriggerKind triggerKind(qint64 typeCode);
 
 // What the form's moment and event boxes say of a trigger type.
 struct TriggerEvents {
@@ -32,15 +36,16 @@ struct TriggerEvents {
 
 // The moment and events of the fourteen type codes the form shows (1-6, 17, 18, 25-28, 113, 114);
 // empty for any other code, which the form leaves as it is.
-std::optional<TriggerEvents> formEvents(int typeCode);
+std::optional<TriggerEvents> formEvents(qint64 typeCode);
 // The type code of the form's boxes (moment 0 BEFORE, 1 AFTER); empty when no event box is checked.
 std::optional<int> eventCode(bool insert, bool update, bool deleting, int moment);
 // The event words of a code from the form: " INSERT ", " UPDATE OR DELETE ", ...; empty for none.
 QString eventWords(int code);
 // The moment and events of any stored type code, as CREATE TRIGGER writes them, with a blank before
 // and after: " BEFORE INSERT OR UPDATE " for table triggers (events in the stored order), " ON CONNECT "
-// for database triggers; empty for a code this program cannot write (DDL triggers).
-QString triggerTypeText(int typeCode);
+// for database triggers, " AFTER CREATE TABLE OR DROP VIEW " or " BEFORE ANY DDL STATEMENT " for DDL
+// triggers; empty for an unknown code.
+QString triggerTypeText(qint64 typeCode);
 
 // The text that saves the form. Edit mode: ALTER TRIGGER with the trigger's own name (the name and
 // table of the form are not used); create mode: CREATE TRIGGER name FOR table. Second line: ACTIVE or

@@ -149,7 +149,8 @@ private:
     void setEnabled(const QStringList& names, bool on);
     void fillDatabaseNode(TExplorerNode* db);
     void fillCategory(QTreeWidgetItem* categoryNode, const core::ObjectKind& category,
-                      const QStringList& names, const TItemKind& owner);
+                      const QStringList& names, const TItemKind& owner,
+                      const QHash<QString, QString>& suffixes = {});
     fb::Attachment* listingFor(const TItemKind& record);
     void applyFilter(const QString& text);
     void setSingleSelection();

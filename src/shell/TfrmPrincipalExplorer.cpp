@@ -145,7 +145,8 @@ QString TfrmPrincipal::categoryText(const core::ObjectKind& category) const {
 }
 
 void TfrmPrincipal::fillCategory(QTreeWidgetItem* categoryNode, const core::ObjectKind& category,
-                                 const QStringList& names, const TItemKind& owner) {
+                                 const QStringList& names, const TItemKind& owner,
+                                 const QHash<QString, QString>& suffixes) {
     qDeleteAll(categoryNode->takeChildren());
     categoryNode->setText(0, categoryCaption(categoryText(category), int(names.size())));
     categoryNode->setIcon(0, nodeIcon(category.imageIndex));
@@ -159,7 +160,7 @@ void TfrmPrincipal::fillCategory(QTreeWidgetItem* categoryNode, const core::Obje
     for (const QString& name : names) {
         base.ObjectName = name;
         auto* node = new TExplorerNode(base);
-        node->setText(0, name);
+        node->setText(0, objectNodeCaption(name, suffixes.value(name)));
         node->setIcon(0, icon);
         children << node;
     }
@@ -177,14 +178,16 @@ void TfrmPrincipal::fillDatabaseNode(TExplorerNode* db) {
         m_tree->setUpdatesEnabled(updates);
         return;
     }
-    // One transaction for the ten queries; category by category, so that those read before a failing
+    // One transaction for the category queries; category by category, so that those read before a failing
     // query stay.
     QList<QTreeWidgetItem*> added;
     fb::Transaction tr(*listing, listingTransactionOptions());
     for (const core::ObjectKind& c : core::objectKinds()) {
         QStringList names;
+        QHash<QString, QString> suffixes;
         try {
             names = readCategory(tr, c);
+            suffixes = nodeSuffixes(tr, c);
         } catch (const fb::Error& e) {
             db->addChildren(added);
             m_tree->setUpdatesEnabled(updates);
@@ -192,7 +195,7 @@ void TfrmPrincipal::fillDatabaseNode(TExplorerNode* db) {
             return;
         }
         auto* category = new TExplorerNode(r.child(c.text));
-        fillCategory(category, c, names, category->record);
+        fillCategory(category, c, names, category->record, suffixes);
         added << category;
     }
     db->addChildren(added);
@@ -279,8 +282,11 @@ bool TfrmPrincipal::RefillCategoryNode(QTreeWidgetItem* item) {
     if (!listing)
         return false;
     try {
-        const QStringList names = readCategory(*listing, *category);
-        fillCategory(item, *category, names, *r);
+        fb::Transaction tr(*listing, listingTransactionOptions());
+        const QStringList names = readCategory(tr, *category);
+        const QHash<QString, QString> suffixes = nodeSuffixes(tr, *category);
+        tr.commit();
+        fillCategory(item, *category, names, *r, suffixes);
     } catch (const fb::Error& e) {
         widgets::Ask::error(this, e.message());
         return false;

@@ -28,10 +28,10 @@ QIcon named(const QString& name) {
 }
 
 QIcon node(int index) {
-    static const char* const files[] = {"database",      "domains",  "tables",     "views",
-                                        "procedures",    "triggers", "generators", "udfs",
-                                        "roles",         "indexes",  "exceptions", "sql-editor",
-                                        "query-builder", "script",   "grants",     "window"};
+    static const char* const files[] = {"database",   "domains",    "tables",        "views",  "procedures",
+                                        "triggers",   "generators", "udfs",          "roles",  "indexes",
+                                        "exceptions", "sql-editor", "query-builder", "script", "grants",
+                                        "window",     "functions",  "packages"};
     if (index < 0 || index >= int(std::size(files)))
         return {};
     return named(QLatin1String(files[index]));

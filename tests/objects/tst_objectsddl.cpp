@@ -2,6 +2,8 @@
 // take from a real database.
 #include "core/ColumnTypeName.h"
 #include "fb/Statement.h"
+#include "objects/FunctionMetadata.h"
+#include "objects/PackageMetadata.h"
 #include "objects/ProcedureMetadata.h"
 #include "objects/TriggerMetadata.h"
 #include "objects/ViewMetadata.h"
@@ -56,6 +58,7 @@ private slots:
     void procedureTexts();
     void editedParameterType();
     void procedureCalls();
+    void functionAndPackageTexts();
     void numberLiterals_data();
     void numberLiterals();
     void triggerCodes_data();
@@ -182,6 +185,33 @@ void TestObjectsDdl::procedureCalls() {
     QCOMPARE(procedureCall("P_EXEC", ProcedureKind::Executable, {"2", textLiteral("O'Brien")}),
              "EXECUTE PROCEDURE P_EXEC(\r\n2,\r\n'O''Brien')");
     QCOMPARE(procedureCall("p", ProcedureKind::Executable, {}), "EXECUTE PROCEDURE \"p\"");
+    // A function keeps its brackets without arguments.
+    QCOMPARE(procedureCall("F", ProcedureKind::Function, {}), "SELECT F() FROM RDB$DATABASE");
+    QCOMPARE(procedureCall("f", ProcedureKind::Function, {"1", "NULL"}),
+             "SELECT \"f\"(\r\n1,\r\nNULL) FROM RDB$DATABASE");
+}
+
+void TestObjectsDdl::functionAndPackageTexts() {
+    FunctionDefinition d;
+    d.found = true;
+    d.returns = plain({}, type(FieldType::VarChar, 0, 0, 0, 20));
+    d.returns.declaration.defaultCharacterSet = "UTF8";
+    QCOMPARE(alterFunctionStatement("F", d, "BEGIN RETURN 'x'; END"),
+             "ALTER FUNCTION F\r\nRETURNS VARCHAR(20)\r\nAS\r\nBEGIN RETURN 'x'; END");
+    d.arguments = {plain("A", type(FieldType::Integer)), plain("b", type(FieldType::BigInt, 1, 18, -2))};
+    d.deterministic = true;
+    QCOMPARE(functionHeader("f", d), (QStringList{"\"f\" (", "    A INTEGER,", "    \"b\" NUMERIC(18,2))",
+                                                  "RETURNS VARCHAR(20)", "DETERMINISTIC"}));
+    // A body ending in a line comment is closed before the terminator.
+    QCOMPARE(generateFunctionDdl("F", d, "BEGIN RETURN 'x'; END -- fim").mid(7),
+             (QStringList{"AS", "BEGIN RETURN 'x'; END -- fim\r\n^", "", "SET TERM ; ^"}));
+
+    QCOMPARE(savePackageScript("PK", "BEGIN END", "BEGIN END -- corpo"),
+             "SET TERM ^ ;\r\n\r\nALTER PACKAGE PK AS\r\nBEGIN END^\r\n\r\n"
+             "RECREATE PACKAGE BODY PK AS\r\nBEGIN END -- corpo\r\n^\r\n\r\nSET TERM ; ^");
+    // Without a body only the header is saved.
+    QCOMPARE(savePackageScript("pk", "BEGIN END", "  "),
+             "SET TERM ^ ;\r\n\r\nALTER PACKAGE \"pk\" AS\r\nBEGIN END^\r\n\r\nSET TERM ; ^");
 }
 
 void TestObjectsDdl::numberLiterals_data() {
@@ -225,36 +255,53 @@ void TestObjectsDdl::numberLiterals() {
 }
 
 void TestObjectsDdl::triggerCodes_data() {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("code");
     QTest::addColumn<QString>("form"); // moment and boxes the form shows, "-" when it leaves them
     QTest::addColumn<QString>("typeText");
-    QTest::newRow("1") << 1 << "B I--"
+    QTest::newRow("1") << qint64(1) << "B I--"
                        << " BEFORE INSERT ";
-    QTest::newRow("4") << 4 << "A -U-"
+    QTest::newRow("4") << qint64(4) << "A -U-"
                        << " AFTER UPDATE ";
-    QTest::newRow("6") << 6 << "A --D"
+    QTest::newRow("6") << qint64(6) << "A --D"
                        << " AFTER DELETE ";
-    QTest::newRow("17") << 17 << "B IU-"
+    QTest::newRow("17") << qint64(17) << "B IU-"
                         << " BEFORE INSERT OR UPDATE ";
-    QTest::newRow("26") << 26 << "A I-D"
+    QTest::newRow("26") << qint64(26) << "A I-D"
                         << " AFTER INSERT OR DELETE ";
-    QTest::newRow("27") << 27 << "B -UD"
+    QTest::newRow("27") << qint64(27) << "B -UD"
                         << " BEFORE UPDATE OR DELETE ";
-    QTest::newRow("114") << 114 << "A IUD"
+    QTest::newRow("114") << qint64(114) << "A IUD"
                          << " AFTER INSERT OR UPDATE OR DELETE ";
     // Events written in another order: the form leaves it, the script keeps the order.
-    QTest::newRow("11") << 11 << "-"
+    QTest::newRow("11") << qint64(11) << "-"
                         << " BEFORE UPDATE OR INSERT ";
-    QTest::newRow("on connect") << 8192 << "-"
+    QTest::newRow("on connect") << qint64(8192) << "-"
                                 << " ON CONNECT ";
-    QTest::newRow("on transaction commit") << 8195 << "-"
+    QTest::newRow("on transaction commit") << qint64(8195) << "-"
                                            << " ON TRANSACTION COMMIT ";
-    QTest::newRow("ddl trigger") << -1 << "-"
-                                 << "";
+    // DDL triggers, with the codes the server stores for them.
+    QTest::newRow("before create table") << qint64(16386) << "-"
+                                         << " BEFORE CREATE TABLE ";
+    QTest::newRow("after create table") << qint64(16387) << "-"
+                                        << " AFTER CREATE TABLE ";
+    QTest::newRow("two events, in event order") << qint64(2113538) << "-"
+                                                << " BEFORE CREATE TABLE OR DROP VIEW ";
+    QTest::newRow("create function") << qint64(16512) << "-"
+                                     << " BEFORE CREATE FUNCTION ";
+    QTest::newRow("create exception") << qint64(81920) << "-"
+                                      << " BEFORE CREATE EXCEPTION ";
+    QTest::newRow("drop mapping") << qint64(140737488371712) << "-"
+                                  << " BEFORE DROP MAPPING ";
+    QTest::newRow("create package body") << qint64(8796093038592) << "-"
+                                         << " BEFORE CREATE PACKAGE BODY ";
+    QTest::newRow("any, before") << qint64(9223372036854767614) << "-"
+                                 << " BEFORE ANY DDL STATEMENT ";
+    QTest::newRow("any, after") << qint64(9223372036854767615) << "-"
+                                << " AFTER ANY DDL STATEMENT ";
 }
 
 void TestObjectsDdl::triggerCodes() {
-    QFETCH(int, code);
+    QFETCH(qint64, code);
     QFETCH(QString, form);
     QFETCH(QString, typeText);
     const std::optional<TriggerEvents> e = formEvents(code);
@@ -264,7 +311,7 @@ void TestObjectsDdl::triggerCodes() {
     QCOMPARE(shown, form);
     QCOMPARE(triggerTypeText(code), typeText);
     if (e) // the form gives the code back
-        QCOMPARE(eventCode(e->insert, e->update, e->deleting, e->after ? 1 : 0).value_or(0), code);
+        QCOMPARE(qint64(eventCode(e->insert, e->update, e->deleting, e->after ? 1 : 0).value_or(0)), code);
 }
 
 void TestObjectsDdl::triggerStatements() {

@@ -59,7 +59,7 @@ class TestFrmPrincipal : public QObject {
     void connect(TExplorerNode* node) {
         m_main->tree()->setCurrentItem(node);
         m_main->ConnectDatabase();
-        QVERIFY(node->childCount() == 10);
+        QVERIFY(node->childCount() == 12);
     }
     QAction* act(const char* name) { return m_main->findChild<QAction*>(QLatin1String(name)); }
     QStringList barLayout() {
@@ -445,7 +445,7 @@ private slots:
         m_main->OpenDatabaseFromCommandLine(path);
         if (exact) {
             QCOMPARE(m_main->tree()->currentItem(), a);
-            QCOMPARE(a->childCount(), 10);
+            QCOMPARE(a->childCount(), 12);
             m_main->DisconnectDatabase();
         } else {
             QCOMPARE(a->childCount(), 0);
@@ -464,11 +464,11 @@ private slots:
         const QRect rect = m_main->tree()->visualItemRect(node);
         QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, rect.center());
-        QCOMPARE(node->childCount(), 10);
+        QCOMPARE(node->childCount(), 12);
         QVERIFY2(m_answers.asked.isEmpty(),
                  m_answers.asked.isEmpty() ? "" : qPrintable(m_answers.asked[0].text));
-        for (int i = 0; i < 10; ++i) {
-            if (i == 6) // UDFs need the server's UDF library, which may be absent
+        for (int i = 0; i < 10; ++i) { // the sample holds no Firebird 3 functions or packages
+            if (i == 6)                // UDFs need the server's UDF library, which may be absent
                 continue;
             QVERIFY2(node->child(i)->childCount() > 0, qPrintable(node->child(i)->text(0)));
         }

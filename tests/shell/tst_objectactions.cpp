@@ -61,7 +61,7 @@ class TestObjectActions : public QObject {
             QStringLiteral("A"), m_db->path(), {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
         m_main->tree()->setCurrentItem(m_dbNode);
         m_main->ConnectDatabase();
-        QCOMPARE(m_dbNode->childCount(), 10);
+        QCOMPARE(m_dbNode->childCount(), 12);
     }
     // The same file registered under a second name.
     TExplorerNode* addSecondRegistration() {

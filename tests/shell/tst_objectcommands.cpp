@@ -82,7 +82,7 @@ private slots:
 
     // Every category has its menu, and the Portuguese prefixes are used while no language file is.
     void menus() {
-        QCOMPARE(core::objectKinds().size(), size_t(10));
+        QCOMPARE(core::objectKinds().size(), size_t(12));
         QVERIFY(core::lang().isPortuguese());
         const core::ObjectKind* m = core::findObjectKind(core::kind::Automatismos);
         QVERIFY(m);
