@@ -1,4 +1,7 @@
+#include "comparer/CompareRun.h"
+#include "comparer/IsqlOracle.h"
 #include "ddl/DdlRun.h"
+#include "ddl/TSQLParser.h"
 #include "fb/Statement.h"
 #include "support/TestDb.h"
 #include "tables/FieldDdl.h"
@@ -50,6 +53,8 @@ private slots:
     void tableDdlText();
     void emptyKeySectionsAndQuotedName();
     void ddlRecreatesTheColumns();
+    void ddlRebuildsFixtureTables_data();
+    void ddlRebuildsFixtureTables();
     void keyStatements();
     void columnStatement_data();
     void columnStatement();
@@ -135,7 +140,7 @@ void TestTableDdl::tableDdlText() {
         "TOTAL COMPUTED BY (VALOR * 2),",
         "ATIVO BOOLEAN,",
         "\"Mixed Case\" CHAR(3),",
-        "NOTA BLOB SUB_TYPE 1,",
+        "NOTA BLOB SUB_TYPE 1 SEGMENT SIZE 80,",
         "CRIADO TIMESTAMP,",
         "X DOUBLE PRECISION ",
         ");",
@@ -153,7 +158,11 @@ void TestTableDdl::tableDdlText() {
         b59,
         "/****             Chave(s) Estrangeira(s)               ****/",
         b59,
-        "ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A,B) REFERENCES R (X,Y);",
+        "ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A,B) REFERENCES R (X,Y) ON DELETE CASCADE;",
+        "\r",
+        b59,
+        "/****             Checagem(ns)                          ****/",
+        b59,
         "\r",
     };
     QCOMPARE(lines.mid(2), expected);
@@ -161,6 +170,7 @@ void TestTableDdl::tableDdlText() {
     QCOMPARE(expected.at(21).size(), 61);
     QCOMPARE(expected.at(26).size(), 61);
     QCOMPARE(expected.at(31).size(), 61);
+    QCOMPARE(expected.at(36).size(), 61);
 }
 
 void TestTableDdl::emptyKeySectionsAndQuotedName() {
@@ -187,6 +197,10 @@ void TestTableDdl::emptyKeySectionsAndQuotedName() {
                                "\r",
                                b59,
                                "/****             Chave(s) Estrangeira(s)               ****/",
+                               b59,
+                               "\r",
+                               b59,
+                               "/****             Checagem(ns)                          ****/",
                                b59,
                                "\r",
                            }));
@@ -227,6 +241,100 @@ void TestTableDdl::ddlRecreatesTheColumns() {
     TableMetadata t(tr, "T");
     QCOMPARE(t.LoadConstraintList(ForeignKey).at(0).fields, "A,B");
     QCOMPARE(t.GetKeyFieldList(UniqueKey), QStringList{"NOME"});
+}
+
+// The order in which the statements of several tables' texts can run on a database that holds none of
+// them yet: every CREATE TABLE, then the unique and primary keys, the foreign keys, the checks.
+int phaseOf(const QString& statement) {
+    const QString text = statement.simplified().toUpper();
+    if (text.startsWith(QLatin1String("CREATE TABLE")))
+        return 0;
+    if (text.contains(QLatin1String(" FOREIGN KEY (")))
+        return 2;
+    if (text.contains(QRegularExpression(QStringLiteral("^ALTER TABLE .* ADD (CONSTRAINT .* )?CHECK"))))
+        return 3;
+    return 1;
+}
+
+void TestTableDdl::ddlRebuildsFixtureTables_data() {
+    QTest::addColumn<QString>("folder");
+    const QDir dir(QStringLiteral(QM_SOURCE_DIR "/tests/tables/fixtures"));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+// Each table's DDL text, run on an empty database that holds the same domains, rebuilds the table: the
+// comparer finds no difference in the tables, their keys and checks, and isql-fb's own extract of both
+// databases agrees (indexes of their own, which the text does not hold, left out).
+void TestTableDdl::ddlRebuildsFixtureTables() {
+    QFETCH(QString, folder);
+    const auto dir = qm::test::makeTempDir();
+    const QString master = dir->filePath(QStringLiteral("master.fdb"));
+    const QString target = dir->filePath(QStringLiteral("target.fdb"));
+    for (const QString& path : {master, target}) {
+        QString error = qm::test::isqlCreateDatabase(path);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        error = qm::test::isqlRunFile(path, folder + QStringLiteral("/domains.sql"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    QString error = qm::test::isqlRunFile(master, folder + QStringLiteral("/tables.sql"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QStringList phases[4];
+    QString texts;
+    {
+        fb::ConnectParams params;
+        params.database = master;
+        params.user = QStringLiteral("SYSDBA");
+        fb::Attachment attachment = fb::Attachment::attach(params);
+        fb::Transaction tr(attachment);
+        TableMetadata any(tr, QString());
+        const QStringList tables = any.FillTableNames();
+        QVERIFY(!tables.isEmpty());
+        for (const QString& table : tables) {
+            TableMetadata meta(tr, table);
+            const QString text =
+                generateTableDdl(TableStructure::read(meta), When).join(QStringLiteral("\r\n"));
+            texts += text + QStringLiteral("\r\n");
+            qm::ddl::TSQLParser parser;
+            parser.setScript(text);
+            parser.Parse();
+            for (const qm::ddl::TScripts& statement : parser.Items())
+                if (!statement.Skip)
+                    phases[phaseOf(statement.Text)] << statement.Text;
+        }
+    }
+    qm::core::ConnectionValues where;
+    where.databasePath = target;
+    where.userName = QStringLiteral("SYSDBA");
+    for (const QStringList& phase : phases) {
+        QString runError;
+        QVERIFY2(qm::ddl::runAndCommit(where, phase.join(QStringLiteral("\n")), true, &runError),
+                 qPrintable(runError + QStringLiteral("\n--- texts:\n") + texts));
+    }
+
+    using qm::comparer::TCompareObject;
+    qm::comparer::CompareRun compare;
+    compare.master.DatabaseName = master;
+    compare.target.DatabaseName = target;
+    compare.kinds = {
+        TCompareObject::coDomain,     TCompareObject::coTable,      TCompareObject::coPrimaryKey,
+        TCompareObject::coForeignKey, TCompareObject::coUnique,     TCompareObject::coCheck,
+        TCompareObject::coDefault,    TCompareObject::coCtrDefault, TCompareObject::coDescription};
+    const qm::comparer::CompareRunResult result = compare.run();
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(u'\n')));
+    QVERIFY2(!result.hasWork, qPrintable(result.script + QStringLiteral("\n--- texts:\n") + texts));
+
+    const QList<QRegularExpression> ownIndexes = {
+        QRegularExpression(QStringLiteral("^CREATE (UNIQUE )?((ASC|ASCENDING|DESC|DESCENDING) )?INDEX ")),
+        QRegularExpression(QStringLiteral("Index definitions"))};
+    const QString wanted = qm::test::isqlExtract(master, ownIndexes);
+    const QString got = qm::test::isqlExtract(target, ownIndexes);
+    if (wanted != got) {
+        qInfo().noquote() << qm::test::firstDifference(wanted, got);
+        qInfo().noquote() << "--- texts:\n" + texts;
+        QFAIL("isql-fb -x of the rebuilt tables differs from the fixture's");
+    }
 }
 
 void TestTableDdl::keyStatements() {
