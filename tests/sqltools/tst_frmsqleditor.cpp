@@ -1,3 +1,4 @@
+#include "core/BackgroundRunner.h"
 #include "core/GridDataset.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"

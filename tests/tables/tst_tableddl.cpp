@@ -246,7 +246,11 @@ void TestTableDdl::ddlRecreatesTheColumns() {
 // The order in which the statements of several tables' texts can run on a database that holds none of
 // them yet: every CREATE TABLE, then the unique and primary keys, the foreign keys, the checks.
 int phaseOf(const QString& statement) {
-    const QString text = statement.simplified().toUpper();
+    // The banner that heads each table's text comes with its first statement.
+    QString text = statement;
+    text.remove(QRegularExpression(QStringLiteral("^(\\s*/\\*.*?\\*/)*"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    text = text.simplified().toUpper();
     if (text.startsWith(QLatin1String("CREATE TABLE")))
         return 0;
     if (text.contains(QLatin1String(" FOREIGN KEY (")))
