@@ -1,8 +1,10 @@
 #include "comparer/CompareRun.h"
 #include "comparer/IsqlOracle.h"
+#include "comparer/SqlText.h"
+#include "comparer/TIBSQLExec.h"
 #include "ddl/DdlRun.h"
-#include "ddl/TSQLParser.h"
 #include "fb/Statement.h"
+#include "sqltools/ScriptExecutor.h"
 #include "support/TestDb.h"
 #include "tables/FieldDdl.h"
 #include "tables/TableDdl.h"
@@ -284,6 +286,8 @@ void TestTableDdl::ddlRebuildsFixtureTables() {
     QString error = qm::test::isqlRunFile(master, folder + QStringLiteral("/tables.sql"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
+    // The statements of every table's text, read as the script executor reads a pasted text (each
+    // statement's lines as written: a CHECK keeps its layout), run phase by phase on the empty copy.
     QStringList phases[4];
     QString texts;
     {
@@ -300,21 +304,25 @@ void TestTableDdl::ddlRebuildsFixtureTables() {
             const QString text =
                 generateTableDdl(TableStructure::read(meta), When).join(QStringLiteral("\r\n"));
             texts += text + QStringLiteral("\r\n");
-            qm::ddl::TSQLParser parser;
-            parser.setScript(text);
-            parser.Parse();
-            for (const qm::ddl::TScripts& statement : parser.Items())
-                if (!statement.Skip)
-                    phases[phaseOf(statement.Text)] << statement.Text;
+            qm::comparer::TIBSQLExec reader;
+            QVERIFY2(reader.LoadScriptFromText(text), qPrintable(text));
+            for (int i = 0; i < reader.Count(); ++i) {
+                const qm::comparer::TStatement& statement = reader.Statement(i);
+                if (qm::comparer::StmtType::isExecutable(statement.type))
+                    phases[phaseOf(statement.text())]
+                        << qm::comparer::closeLineComment(statement.text()) + u';';
+            }
         }
     }
-    qm::core::ConnectionValues where;
-    where.databasePath = target;
-    where.userName = QStringLiteral("SYSDBA");
     for (const QStringList& phase : phases) {
-        QString runError;
-        QVERIFY2(qm::ddl::runAndCommit(where, phase.join(QStringLiteral("\n")), true, &runError),
-                 qPrintable(runError + QStringLiteral("\n--- texts:\n") + texts));
+        qm::sqltools::ScriptExecutor run;
+        run.connect(target, QStringLiteral("SYSDBA"), qEnvironmentVariable("QM_TEST_PASSWORD"));
+        QString runErrors;
+        const bool ok = run.run(phase.join(QStringLiteral("\n")), [&](const qm::sqltools::ScriptError& e) {
+            runErrors += e.message + QStringLiteral("\n") + e.script + QStringLiteral("\n");
+        });
+        run.disconnect();
+        QVERIFY2(ok, qPrintable(runErrors + QStringLiteral("\n--- texts:\n") + texts));
     }
 
     using qm::comparer::TCompareObject;
