@@ -95,7 +95,7 @@ void TfrmParametroConsulta::BuildRows() {
         label->setFont(bold);
         if (label->text() != name)
             label->setToolTip(name);
-        label->setGeometry(Left, top - 2, nameWidth, label->sizeHint().height());
+        label->setGeometry(Left, top, nameWidth, label->sizeHint().height());
         auto* type = new QComboBox(scrollContent);
         type->setObjectName(QStringLiteral("cbTipo%1").arg(i));
         type->addItems({QStringLiteral("CARACTERE"), QStringLiteral("INTEIRO"), QStringLiteral("NUMÉRICO"),

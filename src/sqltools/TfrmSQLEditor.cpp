@@ -652,8 +652,6 @@ void TfrmSQLEditor::spPrepareSQLClick() {
     // Nothing to run is not sent to the server (whose answer would be a syntax error).
     if (sql.trimmed().isEmpty())
         return;
-    if (sql.trimmed().isEmpty())
-        return;
     setRunning(true);
     auto plan = std::make_shared<QString>();
     SqlEditorSession* session = m_session.get();

@@ -171,6 +171,14 @@ public:
     // left with Escape.
     std::function<void()> editorOpened;
     std::function<void()> editorReverted;
+    // Told once the view has taken in a reset of its model (which clears the rows' spans).
+    std::function<void()> wasReset;
+
+    void reset() override {
+        QTreeView::reset();
+        if (wasReset)
+            wasReset();
+    }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
@@ -292,6 +300,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
         if (m_dataset && m_dataset->state() == GridDataset::State::Browse && currentRow() >= 0)
             m_dataset->edit(currentRow());
     };
+    // A group row's span does not outlive a reset of the groups (new summaries, new data): set it again.
+    view->wasReset = [this] { spanGroupRows(); };
     view->editorReverted = [this] {
         if (m_dataset && m_dataset->state() == GridDataset::State::Edit && !m_dataset->isModified())
             m_dataset->cancel();
@@ -394,7 +404,6 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
     });
 
     m_filter.setDynamicSortFilter(false);
-    connect(&m_groups, &QAbstractItemModel::modelReset, this, &DataGrid::spanGroupRows);
     buildToolBar();
     useModel();
     updateNavigation();
@@ -992,7 +1001,6 @@ void DataGrid::spanGroupRows() {
     // summaries on, the group's sums are in its tooltip (and the grid's own in the footer).
     if (m_view->model() != &m_groups)
         return;
-    const bool span = true;
     std::vector<QModelIndex> stack{QModelIndex()};
     while (!stack.empty()) {
         const QModelIndex parent = stack.back();
@@ -1001,7 +1009,7 @@ void DataGrid::spanGroupRows() {
             const QModelIndex index = m_groups.index(r, 0, parent);
             if (!index.data(core::GridGroupModel::IsGroupRole).toBool())
                 break; // the rows of a group are all data rows
-            m_view->setFirstColumnSpanned(r, parent, span);
+            m_view->setFirstColumnSpanned(r, parent, true);
             stack.push_back(index);
         }
     }

@@ -523,13 +523,16 @@ private slots:
         QCOMPARE(node->childCount(), 10);
         // Connected and open: the categories show (the tree's own double-click toggle does not close it).
         QVERIFY(node->isExpanded());
-        // A double-click on a category opens it, another closes it.
+        // A double-click on a category opens it, another closes it (a double-click is a press, then the
+        // second press that the system reports as the double-click).
         QTreeWidgetItem* tables = node->child(1);
-        const QRect tablesRect = m_main->tree()->visualItemRect(tables);
-        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesRect.center());
+        const QPoint tablesAt = m_main->tree()->visualItemRect(tables).center();
+        QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
+        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
         QVERIFY(tables->isExpanded());
         test::saveScreenshot(m_main.get(), "main-explorer-connected");
-        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesRect.center());
+        QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
+        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
         QVERIFY(!tables->isExpanded());
         QVERIFY2(m_answers.asked.isEmpty(),
                  m_answers.asked.isEmpty() ? "" : qPrintable(m_answers.asked[0].text));

@@ -64,6 +64,7 @@ private slots:
     void domainInformation_data();
     void domainInformation();
     void fieldPositionMovesColumns();
+    void arrayColumnsKeepTheirBounds();
 };
 
 void TestTableDdl::fieldListAndKeys() {
@@ -347,6 +348,22 @@ void TestTableDdl::ddlRebuildsFixtureTables() {
         qInfo().noquote() << "--- texts:\n" + texts;
         QFAIL("isql-fb -x of the rebuilt tables differs from the fixture's");
     }
+}
+
+// An array column shows its bounds in the field grid's type and in the DDL text, which declares it again.
+void TestTableDdl::arrayColumnsKeepTheirBounds() {
+    qm::test::TestDb db;
+    db.exec({"CREATE TABLE A (L VARCHAR(15) [5], G NUMERIC(9,3) [0:2, -1:1], N BLOB SUB_TYPE 1 SEGMENT SIZE "
+             "400)"});
+    fb::Transaction tr(db.attachment());
+    TableMetadata meta(tr, "A");
+    const auto fields = meta.LoadFieldList();
+    QCOMPARE(fields.at(0).typeName, "VARCHAR [5]");
+    QCOMPARE(fields.at(1).typeName, "NUMERIC [0:2, -1:1]");
+    const QStringList lines = generateTableDdl(TableStructure::read(meta), When);
+    QVERIFY2(lines.contains("L VARCHAR(15) [5],"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("G NUMERIC(9,3) [0:2, -1:1],"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("N BLOB SUB_TYPE 1 SEGMENT SIZE 400 "), qPrintable(lines.join('\n')));
 }
 
 void TestTableDdl::keyStatements() {

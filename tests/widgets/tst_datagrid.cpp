@@ -123,6 +123,7 @@ private slots:
     void firstTimeUserSeesHowToFilterAndGroup_data();
     void firstTimeUserSeesHowToFilterAndGroup();
     void boldHeadersStayAfterReload();
+    void recordIndicatorMarksTheCurrentRow();
 };
 
 // A sum wider than its column widens the column; a column narrowed again shows the sum cut on the
@@ -269,6 +270,34 @@ void TestDataGrid::boldHeadersStayAfterReload() {
     QVERIFY(f.grid.isColumnBold(0));
     QVERIFY(!f.grid.isColumnBold(1));
     qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-browse"));
+}
+
+// A column left of the rows marks the current row (and only it), and follows it; it takes no room from
+// the rows and lines up with them under the header.
+void TestDataGrid::recordIndicatorMarksTheCurrentRow() {
+    Fixture f(5);
+    auto* view = f.grid.view();
+    auto* indicator = view->findChild<QWidget*>(QStringLiteral("rowIndicator"));
+    QVERIFY(indicator && indicator->isVisible());
+    const QRect rows = view->viewport()->geometry();
+    QCOMPARE(indicator->geometry().right() + 1, rows.left());
+    QCOMPARE(indicator->y(), rows.y());
+    QCOMPARE(view->header()->geometry().left(), rows.left());
+    const auto marked = [&](int row) {
+        const QImage picture = indicator->grab().toImage();
+        const QRect band = view->visualRect(view->model()->index(row, 0)).adjusted(0, 1, 0, -1);
+        const QRgb background = picture.pixel(1, band.top());
+        int differing = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 0; x < picture.width() - 1; ++x)
+                differing += picture.pixel(x, y) != background;
+        return differing > 4;
+    };
+    for (int current : {0, 3}) {
+        view->setCurrentIndex(view->model()->index(current, 1));
+        for (int row = 0; row < 5; ++row)
+            QVERIFY2(marked(row) == (row == current), qPrintable(QStringLiteral("row %1").arg(row)));
+    }
 }
 
 void TestDataGrid::navigation() {
