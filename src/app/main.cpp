@@ -8,10 +8,29 @@
 #include "widgets/TFormSplash.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QTimer>
 #include <cstdio>
 #include <stdexcept>
+
+namespace {
+
+// Cancels every modal dialog, then closes the main window when the dialogs' own event loops have
+// returned (closing it from inside one would free windows whose code still runs under the dialog).
+void endWhenNoDialogIsOpen(qm::shell::TfrmPrincipal& window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    QTimer::singleShot(0, &window, [&window] {
+        if (QApplication::activeModalWidget())
+            endWhenNoDialogIsOpen(window);
+        else
+            window.closeForTermination();
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -50,12 +69,16 @@ int main(int argc, char** argv) {
 
     qm::app::registerProgramWindows();
     qm::shell::TfrmPrincipal window;
-    // A termination signal ends the program like closing its window, without the question.
-    qm::core::installTerminationHandler(&window, [&window] {
-        window.Closing = true;
-        window.close();
-    });
+    // A termination signal ends the program like closing its window, without the question, whatever
+    // dialog is open: the dialogs end as cancelled (Ask's boxes by themselves), and the window closes
+    // once no dialog holds the event loop any more.
+    qm::core::installTerminationHandler(&window, [&window] { endWhenNoDialogIsOpen(window); });
     window.LoadRegisteredDatabases();
+    if (qm::core::terminationRequested()) {
+        // The signal came while the registrations were read (a box about a damaged file).
+        window.closeForTermination();
+        return 0;
+    }
     window.showMaximized();
     // All arguments joined: a path with blanks that reached us unquoted is whole again.
     const QString path = pathParts.join(u' ').trimmed();

@@ -12,6 +12,9 @@ class QThread;
 
 namespace qm::core {
 
+// What a window says when the user stopped an operation (the server's own text is English).
+inline const QString OperationCancelled = QStringLiteral("Operação cancelada pelo usuário.");
+
 // How a job ended: normally, by an exception (its message), or by the cancellation it was asked for.
 struct JobResult {
     bool ok = true;

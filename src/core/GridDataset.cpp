@@ -1,5 +1,6 @@
 #include "core/GridDataset.h"
 
+#include "core/BackgroundRunner.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
@@ -335,16 +336,15 @@ void GridDataset::receiveRows(int generation, std::vector<GridRow> rows, bool at
 void GridDataset::receiveError(int generation, const QString& message, bool cancelled) {
     if (generation != m_generation)
         return;
-    Q_UNUSED(cancelled);
     m_tasks = std::max(0, m_tasks - 1);
-    m_fetchError = message;
+    m_fetchError = cancelled ? OperationCancelled : message;
     const bool wasLoading = m_loadingAll;
     m_loadingAll = false;
     if (m_allRowsLoaded) {
         m_allRowsLoaded = false;
         m_gridMode = true;
     }
-    emit fetchFailed(message);
+    emit fetchFailed(m_fetchError);
     if (wasLoading)
         emit loadFinished(false);
 }

@@ -216,8 +216,16 @@ QVariant GridGroupModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && column == 0)) {
         if (column == 0) {
             const int grouped = m_groupColumns[size_t(n->level)];
-            return ds->columns()[size_t(grouped)].alias + QStringLiteral(" : ") +
-                   displayText(n->key, ds->locale());
+            QString caption = ds->columns()[size_t(grouped)].alias + QStringLiteral(" : ") +
+                              displayText(n->key, ds->locale());
+            // The row shows its caption across the whole row; its tooltip adds the group's summaries.
+            if (role == Qt::ToolTipRole && m_summary != SummaryKind::None)
+                for (int c = 0; c < ds->columnCount(); ++c)
+                    if (isNumericKind(ds->columnKind(c)))
+                        caption += u'\n' + ds->columns()[size_t(c)].alias + QStringLiteral(": ") +
+                                   summaryText(m_summary, summarize(*ds, n->datasetRows, c, m_summary),
+                                               ds->locale());
+            return caption;
         }
         if (m_summary != SummaryKind::None && isNumericKind(ds->columnKind(column)))
             return summaryText(m_summary, summarize(*ds, n->datasetRows, column, m_summary), ds->locale());

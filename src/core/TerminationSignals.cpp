@@ -10,6 +10,7 @@ namespace qm::core {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool requestedFlag = false;
 
 void onSignal(int) {
     const char byte = 1;
@@ -19,6 +20,15 @@ void onSignal(int) {
 
 } // namespace
 
+bool terminationRequested() {
+    return requestedFlag;
+}
+
+TerminationNotifier& terminationNotifier() {
+    static TerminationNotifier notifier;
+    return notifier;
+}
+
 void installTerminationHandler(QObject* context, std::function<void()> callback) {
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
@@ -26,7 +36,10 @@ void installTerminationHandler(QObject* context, std::function<void()> callback)
     QObject::connect(notifier, &QSocketNotifier::activated, context, [callback = std::move(callback)] {
         char byte;
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
-        callback();
+        requestedFlag = true;
+        emit terminationNotifier().requested();
+        if (callback)
+            callback();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,7 +20,8 @@
 namespace qm::ddl {
 
 TfrmExecuteScript::TfrmExecuteScript(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmExecuteScript"));
     setWindowTitle(QStringLiteral("Executor de Script"));
     setModal(true);
@@ -31,6 +33,8 @@ TfrmExecuteScript::TfrmExecuteScript(QWidget* parent)
     synDDL->setObjectName(QStringLiteral("synDDL"));
     synDDL->setReadOnly(true);
     synDDL->setTableNamesUnderlined(true);
+    // The text would keep Escape for itself: there it cancels the dialog too.
+    synDDL->installEventFilter(this);
 
     mmErrorInfo = new QPlainTextEdit(this);
     mmErrorInfo->setObjectName(QStringLiteral("mmErrorInfo"));
@@ -121,6 +125,15 @@ void TfrmExecuteScript::SpTBXButton1Click() {
 
 void TfrmExecuteScript::SpTBXButton2Click() {
     reject();
+}
+
+bool TfrmExecuteScript::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == synDDL && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmExecuteScript::reject() {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -313,6 +314,10 @@ void TfrmPrincipal::createMenus() {
         QAction* a = makeAction(QLatin1String(name), QString::fromUtf8(text));
         QAction* target = action(QLatin1String(same));
         a->setIcon(target->icon());
+        // The menu shows the key of the same command of the main menu (the key itself stays the main
+        // menu's: this menu is not part of the window's menus, so no key is taken twice).
+        a->setShortcut(target->shortcut());
+        a->setShortcutVisibleInContextMenu(true);
         a->setProperty("qmCommand", target->property("qmCommand"));
         connect(a, &QAction::triggered, target, &QAction::trigger);
         m_dbPopup->addAction(a);
@@ -377,8 +382,10 @@ void TfrmPrincipal::createToolBars() {
     bind(m_toolbarDb, "SpTBXItem21");
     bind(m_toolbarTools, "SpTBXItem20");
 
-    addToolBarBreak();
+    // The window bar sits under the work area: when it comes with the first window it takes room from
+    // the bottom, so the explorer's tree does not move under the mouse.
     m_windowBar = bar("spBarraJanelas", "Barra de Janelas");
+    addToolBar(Qt::BottomToolBarArea, m_windowBar);
     m_windowBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_windowBar->setContextMenuPolicy(Qt::CustomContextMenu);
     m_windowBar->setMovable(false);
@@ -410,6 +417,13 @@ void TfrmPrincipal::createExplorer() {
     m_tree->setUniformRowHeights(true);
     m_tree->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; }"));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A double-click connects a database and opens its categories: the view's own toggle, which comes
+    // after the click has been handled, would close the node again (treeDoubleClicked toggles instead).
+    m_tree->setExpandsOnDoubleClick(false);
+    // Long names are shown whole: the column is as wide as its widest name and the tree scrolls sideways.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
     layout->addWidget(m_filter);
@@ -630,6 +644,13 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event) {
     SaveRegisteredDatabases();
     event->accept();
     QCoreApplication::quit();
+}
+
+void TfrmPrincipal::closeForTermination() {
+    Closing = true;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        w->close();
+    close();
 }
 
 void TfrmPrincipal::RegisterDatabase(const QString& databasePath, const QString& connectionName) {

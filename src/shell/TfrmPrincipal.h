@@ -121,6 +121,9 @@ public:
     QString GridSkin() const { return m_settings.GridSkin; }
     QString QuickFilter() const { return m_settings.QuickFilter; }
     bool Closing = false;
+    // Ends the program on a termination signal: the child windows close, the registrations are saved,
+    // nothing is asked (a save that fails is said on the standard error).
+    void closeForTermination();
 
     // The icons of the explorer levels and windows.
     static QIcon nodeIcon(int index);

@@ -347,10 +347,12 @@ void TfrmPrincipal::treeDoubleClicked(QTreeWidgetItem* item) {
     if (!r)
         return;
     m_tree->setCurrentItem(item);
-    if (r->isDatabase())
+    if (r->isDatabase() && item->childCount() == 0)
         ConnectDatabase();
     else if (r->isObject())
         runOpener(QStringLiteral("Open:") + r->Kind);
+    else if (item->childCount() > 0)
+        item->setExpanded(!item->isExpanded());
 }
 
 bool TfrmPrincipal::eventFilter(QObject* watched, QEvent* event) {

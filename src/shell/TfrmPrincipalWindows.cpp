@@ -2,6 +2,7 @@
 #include "shell/TfrmPrincipal.h"
 
 #include "core/Language.h"
+#include "shell/ChildPlacement.h"
 #include "shell/TfrmRegistrarBase.h"
 #include "shell/WindowHost.h"
 #include "widgets/Icons.h"
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -119,10 +121,13 @@ int TfrmPrincipal::OpenChildWindow(QWidget* form, const QString& buttonCaption, 
     QMdiSubWindow* sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(nodeIcon(imageIndex));
-    // A window opens at its preferred size, at least a useful working size, within the area.
+    // A window opens at its preferred size, at least a useful working size, within the area, as the
+    // next step of a cascade: its title and tool bar are never under another window or off the area.
     const QSize area = m_mdi->viewport()->size();
     const QSize wanted = form->sizeHint().expandedTo(QSize(640, 420)) + QSize(8, 32);
-    sub->resize(wanted.boundedTo(area.isValid() && !area.isEmpty() ? area : wanted));
+    const int before = int(m_mdi->subWindowList().size()) - 1;
+    sub->setGeometry(
+        placeChildWindow(area, wanted, before, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4));
     ChildWindowList << QString::number(handle) + u',' + QString::number(databaseId);
     if (withButton)
         AddWindowButton(buttonCaption, imageIndex, databaseId, form);

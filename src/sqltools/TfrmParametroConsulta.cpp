@@ -2,10 +2,12 @@
 
 #include "core/Language.h"
 #include "widgets/TranslateForm.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm::sqltools {
 
@@ -43,8 +46,10 @@ TfrmParametroConsulta::TfrmParametroConsulta(QWidget* parent) : QDialog(parent) 
     headerLayout->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char*, int> sections[] = {
         {"Nome do Parâmetro", 200}, {"Tipo do Parâmetro", 150}, {"Valor", 250}};
+    int section = 0;
     for (const auto& [text, width] : sections) {
         auto* label = new QLabel(QString::fromUtf8(text));
+        label->setObjectName(QStringLiteral("lbSection%1").arg(++section));
         label->setFrameShape(QFrame::StyledPanel);
         label->setFixedWidth(width);
         headerLayout->addWidget(label);
@@ -70,28 +75,49 @@ TfrmParametroConsulta::TfrmParametroConsulta(QWidget* parent) : QDialog(parent) 
 }
 
 void TfrmParametroConsulta::BuildRows() {
+    // The names' column is as wide as the longest name (within limits): a name is never hidden under
+    // the type drop-down; one past the limit is cut on the right, whole in its tooltip.
+    constexpr int Left = 8, Gap = 14, TypeWidth = 121, ValueWidth = 243, MinName = 192, MaxName = 360;
+    QFont bold = scrollContent->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int nameWidth = MinName;
+    for (int i = 1; i <= m_count; ++i)
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(m_names.value(i - 1)) + 4);
+    nameWidth = std::min(nameWidth, MaxName);
+    const int typeX = Left + nameWidth + Gap;
+    const int valueX = typeX + TypeWidth + Gap;
     int top = 25;
     for (int i = 1; i <= m_count; ++i, top += 32) {
         const QString name = m_names.value(i - 1);
-        auto* label = new QLabel(name, scrollContent);
-        QFont bold = label->font();
-        bold.setBold(true);
+        auto* label = new QLabel(metrics.elidedText(name, Qt::ElideRight, nameWidth), scrollContent);
+        label->setObjectName(QStringLiteral("lbParametro%1").arg(i));
         label->setFont(bold);
-        label->move(8, top);
+        if (label->text() != name)
+            label->setToolTip(name);
+        label->setGeometry(Left, top, nameWidth, label->sizeHint().height());
         auto* type = new QComboBox(scrollContent);
         type->setObjectName(QStringLiteral("cbTipo%1").arg(i));
         type->addItems({QStringLiteral("CARACTERE"), QStringLiteral("INTEIRO"), QStringLiteral("NUMÉRICO"),
                         QStringLiteral("DATA")});
-        type->setGeometry(205, top - 4, 121, type->sizeHint().height());
+        type->setGeometry(typeX, top - 4, TypeWidth, type->sizeHint().height());
         type->setProperty("row", i);
         type->setProperty(NameProperty, name);
         connect(type, &QComboBox::currentIndexChanged, this, [this, i] { typeChanged(i); });
         auto* value = new QLineEdit(scrollContent);
-        value->setGeometry(353, top - 4, 243, value->sizeHint().height());
+        value->setGeometry(valueX, top - 4, ValueWidth, value->sizeHint().height());
         value->setProperty(TagProperty, i * 200);
         value->setProperty(NameProperty, name);
     }
-    scrollContent->resize(610, top + 8);
+    const int contentWidth = valueX + ValueWidth + Gap;
+    scrollContent->resize(contentWidth, top + 8);
+    // The column titles follow the columns; the dialog widens to show the rows whole.
+    const int titles[] = {typeX - Left, TypeWidth + Gap, ValueWidth};
+    for (int section = 1; section <= 3; ++section)
+        if (auto* title = findChild<QLabel*>(QStringLiteral("lbSection%1").arg(section)))
+            title->setFixedWidth(titles[section - 1]);
+    if (width() < contentWidth + 60)
+        resize(contentWidth + 60, height());
 }
 
 QComboBox* TfrmParametroConsulta::typeBox(int row) const {

@@ -151,7 +151,17 @@ void TfrmSQLEditor::buildCommands() {
     spConsultas = new QMenu(this);
     spConsultas->setObjectName(QStringLiteral("spConsultas"));
 
+    // Every command of the bar has its picture (its text is the tooltip), as in the main tool bar.
+    SpTBXToolbar1->setIconSize(QSize(16, 16));
+    SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    static const std::pair<const char*, const char*> pictures[] = {
+        {"SpTBXItem1", "sql-run"},         {"spCancelRun", "sql-stop"},    {"SpTBXItem3", "sql-commit"},
+        {"SpTBXItem2", "sql-rollback"},    {"SpTBXItem8", "file-open"},    {"SpTBXItem9", "file-save"},
+        {"spSQLPrevious", "history-back"}, {"spSQLGo", "history-forward"}, {"spPrepareSQL", "sql-plan"}};
     const auto tool = [this](QAction* a, void (TfrmSQLEditor::*slot)()) {
+        for (const auto& [name, picture] : pictures)
+            if (a->objectName() == QLatin1String(name))
+                a->setIcon(widgets::icons::named(QLatin1String(picture)));
         SpTBXToolbar1->addAction(a);
         if (slot)
             connect(a, &QAction::triggered, this, slot);
@@ -170,7 +180,10 @@ void TfrmSQLEditor::buildCommands() {
     tool(makeAction("spPrepareSQL", QStringLiteral("Preparar SQL"), QKeySequence(Qt::CTRL | Qt::Key_F9)),
          &TfrmSQLEditor::spPrepareSQLClick);
     auto* editMenu = new QToolButton(SpTBXToolbar1);
+    editMenu->setObjectName(QStringLiteral("btnEditMenu"));
     editMenu->setText(QStringLiteral("Editar"));
+    editMenu->setIcon(widgets::icons::named(QStringLiteral("edit")));
+    editMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editMenu->setMenu(submnuEdit);
     editMenu->setPopupMode(QToolButton::InstantPopup);
     SpTBXToolbar1->addWidget(editMenu);
@@ -276,6 +289,7 @@ void TfrmSQLEditor::buildPages() {
     tsEditar->setObjectName(QStringLiteral("tsEditar"));
     auto* editLayout = new QVBoxLayout(tsEditar);
     auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(QStringLiteral("splEditar"));
     auto* editorArea = new QWidget;
     auto* editorLayout = new QVBoxLayout(editorArea);
     editorLayout->setContentsMargins(0, 0, 0, 0);
@@ -296,8 +310,10 @@ void TfrmSQLEditor::buildPages() {
     messageTabs->addTab(mmMessages, QStringLiteral("Mensagens"));
     messageTabs->addTab(mmCampos, QStringLiteral("Campos da Consulta"));
     splitter->addWidget(messageTabs);
+    // The editor gets the larger share: three quarters to start with, and of any growth.
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({3000, 1000});
     editLayout->addWidget(splitter);
     pgcSQL->addTab(tsEditar, QStringLiteral("Editar"));
 
@@ -324,7 +340,10 @@ void TfrmSQLEditor::buildPages() {
     grdHistorico->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdHistorico->setSelectionMode(QAbstractItemView::SingleSelection);
     grdHistorico->horizontalHeader()->setStretchLastSection(false);
+    // The other columns are as wide as their titles and values, on one line.
+    grdHistorico->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdHistorico->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grdHistorico->setWordWrap(false);
     grdHistorico->verticalHeader()->hide();
     synHistorico = new widgets::SqlTextEdit;
     synHistorico->setObjectName(QStringLiteral("synHistorico"));
@@ -427,6 +446,9 @@ void TfrmSQLEditor::addEditor() {
 void TfrmSQLEditor::selectEditor(TNewButton* button) {
     pages->setCurrentWidget(button->page());
     button->setChecked(true);
+    // The window hands its focus to the page's text: typing after opening or choosing a page goes there.
+    setFocusProxy(activeEditor());
+    activeEditor()->setFocus();
     updateEditCommands();
 }
 
@@ -456,6 +478,8 @@ void TfrmSQLEditor::deleteEditor(TNewButton* button) {
 }
 
 void TfrmSQLEditor::removeEditor(TNewButton* button) {
+    if (focusProxy() == button->editor())
+        setFocusProxy(nullptr);
     spSQLButtons->removeAction(button->separator);
     delete button->separator;
     spSQLButtons->removeAction(button->barAction);
@@ -487,7 +511,7 @@ void TfrmSQLEditor::updateEditCommands() {
     if (!editor)
         return;
     const bool hasText = editor->length() > 0;
-    const bool hasSelection = editor->hasSelectedText();
+    const bool hasSelection = editor->hasSelection();
     const bool canPaste = !QApplication::clipboard()->text().isEmpty();
     const auto enable = [this](std::initializer_list<const char*> names, bool on) {
         for (const char* n : names)
@@ -503,7 +527,7 @@ void TfrmSQLEditor::updateEditCommands() {
 
 QString TfrmSQLEditor::statementText() const {
     TSynMemoEx* editor = activeEditor();
-    return editor->hasSelectedText() ? editor->selectedText() : editor->text();
+    return editor->textToRun();
 }
 
 void TfrmSQLEditor::setRunning(bool running) {
@@ -527,6 +551,9 @@ void TfrmSQLEditor::SpTBXItem1Click() {
     if (m_running || !m_session)
         return;
     const QString sql = statementText();
+    // Nothing to run is not sent to the server (whose answer would be a syntax error).
+    if (sql.trimmed().isEmpty())
+        return;
     const QString whole = activeEditor()->text();
     m_fetchWatch->stop();
     m_dataset->close();
@@ -544,7 +571,7 @@ void TfrmSQLEditor::SpTBXItem1Click() {
                     [this, info, whole](const core::JobResult& r) {
                         pgcSQL->setCurrentWidget(tsEditar);
                         if (!r.ok) {
-                            showError(r.error);
+                            showError(r.cancelled ? core::OperationCancelled : r.error);
                             finishRun(whole);
                             return;
                         }
@@ -595,7 +622,7 @@ void TfrmSQLEditor::classified(const StatementInfo& info, const QString& wholeTe
                 mmMessages->setPlainText(lines->join(u'\n'));
                 showResultsTab(false);
             } else {
-                showError(r.error);
+                showError(r.cancelled ? core::OperationCancelled : r.error);
             }
             finishRun(wholeText);
         });
@@ -622,6 +649,7 @@ void TfrmSQLEditor::spPrepareSQLClick() {
     if (m_running || !m_session)
         return;
     const QString sql = statementText();
+    // Nothing to run is not sent to the server (whose answer would be a syntax error).
     if (sql.trimmed().isEmpty())
         return;
     setRunning(true);

@@ -4,6 +4,9 @@
 #include "core/BackgroundRunner.h"
 #include "core/Language.h"
 #include "fb/Error.h"
+#include "sqltools/TfrmFindDialog.h"
+#include "sqltools/TfrmGoto.h"
+#include "sqltools/TfrmReplaceDialog.h"
 #include "widgets/Ask.h"
 #include "widgets/Icons.h"
 #include "widgets/SqlTextEdit.h"
@@ -15,7 +18,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -72,6 +74,10 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent)
     setObjectName(QStringLiteral("frmScriptExecute"));
     setWindowTitle(Caption);
 
+    FindText1 = new TFindText(this);
+    FindText1->setObjectName(QStringLiteral("FindText1"));
+    ReplaceText1 = new TReplaceText(this);
+    ReplaceText1->setObjectName(QStringLiteral("ReplaceText1"));
     SpTBXItem1 = command(QStringLiteral("SpTBXItem1"), QString(), QKeySequence(Qt::Key_F9));
     SpTBXItem1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     // Stops a long run before its next statement.
@@ -204,6 +210,9 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent)
     connect(synSQL, &QsciScintilla::selectionChanged, this, &TfrmScriptExecute::updateCommands);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmScriptExecute::updateCommands);
     updateCommands();
+    // Typing right after the window opens goes into the script.
+    setFocusProxy(synSQL);
+    synSQL->setFocus();
     widgets::TranslateForm(this, core::lang().LanguageFile);
     m_caption = windowTitle();
 }
@@ -268,7 +277,7 @@ void TfrmScriptExecute::connectTo(const core::ConnectionValues& connection) {
 
 void TfrmScriptExecute::updateCommands() {
     const bool hasText = synSQL->length() > 0;
-    const bool hasSelection = synSQL->hasSelectedText();
+    const bool hasSelection = synSQL->hasSelection();
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     const bool canPaste = clip && clip->hasText() && !clip->text().isEmpty();
     for (QAction* a :
@@ -286,7 +295,7 @@ void TfrmScriptExecute::SpTBXItem1Click() {
     jvScript->removeRows(0, jvScript->rowCount());
     QString script;
     m_runLineOffset = 0;
-    if (synSQL->hasSelectedText()) {
+    if (synSQL->hasSelection()) {
         int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
         synSQL->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
         m_runLineOffset = lineFrom;
@@ -294,6 +303,8 @@ void TfrmScriptExecute::SpTBXItem1Click() {
     } else {
         script = synSQL->text();
     }
+    if (script.trimmed().isEmpty())
+        return;
     m_errorFlag = false;
     setWindowTitle(m_caption + QStringLiteral(" - [EXECUTANDO SCRIPT]"));
     SpTBXItem1->setEnabled(false);
@@ -323,10 +334,13 @@ void TfrmScriptExecute::finishRun() {
     SpTBXItem1->setEnabled(true);
     SpTBXItemStop->setEnabled(false);
     pbProgress->hide();
-    showMessage(this,
-                m_errorFlag ? QStringLiteral("Script executado com erros!")
-                            : QStringLiteral("Script executado com sucesso!"),
-                false);
+    // A script without a statement ran nothing: that is no success to report.
+    const bool ranNothing = !m_errorFlag && m_executor.engine().Count() == 0;
+    if (!ranNothing)
+        showMessage(this,
+                    m_errorFlag ? QStringLiteral("Script executado com erros!")
+                                : QStringLiteral("Script executado com sucesso!"),
+                    false);
     setWindowTitle(m_caption);
     if (m_closeAfterRun) {
         // Inside the main window's sub-window, that frame closes (and frees the window with it).
@@ -408,43 +422,20 @@ void TfrmScriptExecute::mnuSaveClick() {
     m_executor.engine().ScriptFileName = name;
 }
 
-// The search, replace and go-to commands ask with plain input dialogs.
+// Search, replace and go-to use the SQL editor's dialogs: search next, case option, replace with prompt.
 void TfrmScriptExecute::mnuFindClick() {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("Procurar"), QStringLiteral("Procurar:"),
-                                               QLineEdit::Normal, synSQL->selectedText(), &ok);
-    if (ok && !text.isEmpty())
-        synSQL->findFirst(text, false, false, false, true);
+    FindText1->setSynMemo(synSQL);
+    FindText1->Execute();
 }
 
 void TfrmScriptExecute::mnuReplaceClick() {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(this, QStringLiteral("Substituir"), QStringLiteral("Procurar:"),
-                              QLineEdit::Normal, synSQL->selectedText(), &ok);
-    if (!ok || text.isEmpty())
-        return;
-    const QString replacement = QInputDialog::getText(
-        this, QStringLiteral("Substituir"), QStringLiteral("Substituir por:"), QLineEdit::Normal, {}, &ok);
-    if (!ok)
-        return;
-    synSQL->beginUndoAction();
-    bool found = synSQL->findFirst(text, false, false, false, false, true, 0, 0);
-    while (found) {
-        synSQL->replace(replacement);
-        found = synSQL->findNext();
-    }
-    synSQL->endUndoAction();
+    ReplaceText1->setSynMemo(synSQL);
+    ReplaceText1->Execute();
 }
 
 void TfrmScriptExecute::mnuGotoClick() {
-    bool ok = false;
-    const int line = QInputDialog::getInt(this, QStringLiteral("Ir para..."), QStringLiteral("Linha:"), 1, 1,
-                                          std::max(1, synSQL->lines()), 1, &ok);
-    if (!ok)
-        return;
-    synSQL->setCursorPosition(line - 1, 0);
-    synSQL->ensureLineVisible(line - 1);
+    TfrmGoto dialog(synSQL, this);
+    dialog.exec();
 }
 
 std::vector<shell::WindowEntry> TfrmScriptExecute::registrations() {

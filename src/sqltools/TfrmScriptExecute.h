@@ -26,6 +26,9 @@ class SqlTextEdit;
 
 namespace qm::sqltools {
 
+class TFindText;
+class TReplaceText;
+
 // The script executor: one SQL script in a text control, run against one database statement by
 // statement (each committed by the script engine), every reported error listed under "Resultados".
 // It opens a connection of its own when shown: to the database of the explorer's selected node, then
@@ -64,6 +67,8 @@ public:
     QAction* mnuFind;
     QAction* mnuReplace;
     QAction* mnuGoto;
+    TFindText* FindText1;       // the SQL editor's search dialog, on the script
+    TReplaceText* ReplaceText1; // and its replace dialog
     QMenu* subEdit;
     QMenu* SpTBXPopupMenu1;
     QAction* mnuOpenpp;

@@ -20,7 +20,8 @@ QStringList generatedByHeader(const QDateTime& when, bool crAfterLast);
 // whose character set is not the database's default names its own.
 QString columnDeclaration(const TableField& field, const QString& defaultCharset = {});
 
-// The structure of one table as the "DDL" tab shows it, line by line.
+// The structure of one table as the "DDL" tab shows it, line by line: a text that creates the table
+// again on a database that holds its domains (constraint names made by the server left out).
 struct TableStructure {
     QString table;
     QString defaultCharset;
@@ -28,6 +29,7 @@ struct TableStructure {
     std::vector<TableKey> uniqueKeys;
     std::vector<TableKey> primaryKeys;
     std::vector<TableKey> foreignKeys;
+    std::vector<TableCheck> checks;
 
     // Reads all of it through the metadata reader.
     static TableStructure read(TableMetadata& metadata);

@@ -2,6 +2,7 @@
 
 #include "fb/Statement.h"
 
+#include <algorithm>
 #include <map>
 
 namespace qm::tables {
@@ -34,7 +35,13 @@ const QString FieldsStatement = QStringLiteral(
     "SELECT r.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION,\n"
     "  f.RDB$FIELD_SCALE, f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, f.RDB$SEGMENT_LENGTH,\n"
     "  f.RDB$NULL_FLAG, r.RDB$NULL_FLAG, f.RDB$FIELD_NAME, r.RDB$FIELD_POSITION, f.RDB$COMPUTED_SOURCE,\n"
-    "  cset.RDB$CHARACTER_SET_NAME\n"
+    "  cset.RDB$CHARACTER_SET_NAME, r.RDB$DEFAULT_SOURCE, f.RDB$DIMENSIONS,\n"
+    "  r.RDB$COLLATION_ID, f.RDB$COLLATION_ID,\n"
+    "  (SELECT c.RDB$COLLATION_NAME FROM RDB$COLLATIONS c WHERE c.RDB$CHARACTER_SET_ID = "
+    "f.RDB$CHARACTER_SET_ID\n"
+    "     AND c.RDB$COLLATION_ID = r.RDB$COLLATION_ID),\n"
+    "  r.RDB$IDENTITY_TYPE,\n"
+    "  (SELECT g.RDB$INITIAL_VALUE FROM RDB$GENERATORS g WHERE g.RDB$GENERATOR_NAME = r.RDB$GENERATOR_NAME)\n"
     "FROM RDB$RELATION_FIELDS r\n"
     "LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME\n"
     "LEFT JOIN RDB$CHARACTER_SETS cset ON f.RDB$CHARACTER_SET_ID = cset.RDB$CHARACTER_SET_ID\n"
@@ -51,7 +58,8 @@ const QString KeyStatement = QStringLiteral(
     "  (SELECT S_1.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RS_1\n"
     "    LEFT JOIN RDB$INDEX_SEGMENTS S_1 ON RS_1.RDB$INDEX_NAME = S_1.RDB$INDEX_NAME\n"
     "    WHERE RS_1.RDB$CONSTRAINT_TYPE <> 'NOT NULL' AND RS_1.RDB$CONSTRAINT_NAME = RC.RDB$CONST_NAME_UQ\n"
-    "      AND S_1.RDB$FIELD_POSITION = S.RDB$FIELD_POSITION)\n"
+    "      AND S_1.RDB$FIELD_POSITION = S.RDB$FIELD_POSITION),\n"
+    "  (SELECT RDB$INDEX_TYPE FROM RDB$INDICES WHERE RDB$INDEX_NAME = RS.RDB$INDEX_NAME)\n"
     "FROM RDB$RELATION_CONSTRAINTS RS\n"
     "LEFT JOIN RDB$INDEX_SEGMENTS S ON RS.RDB$INDEX_NAME = S.RDB$INDEX_NAME\n"
     "LEFT JOIN RDB$REF_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = RS.RDB$CONSTRAINT_NAME\n"
@@ -59,7 +67,31 @@ const QString KeyStatement = QStringLiteral(
     "  AND RS.RDB$CONSTRAINT_TYPE = ?\n"
     "ORDER BY RS.RDB$CONSTRAINT_NAME, S.RDB$FIELD_POSITION");
 
+// The check's text is that of its BEFORE INSERT trigger (the BEFORE UPDATE one holds the same).
+const QString CheckStatement = QStringLiteral(
+    "SELECT RC.RDB$CONSTRAINT_NAME, T.RDB$TRIGGER_NAME, T.RDB$TRIGGER_SOURCE\n"
+    "FROM RDB$RELATION_CONSTRAINTS RC\n"
+    "JOIN RDB$CHECK_CONSTRAINTS CC ON CC.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME\n"
+    "JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
+    "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'CHECK' AND T.RDB$TRIGGER_TYPE = 1");
+
+const QString DimensionsStatement =
+    QStringLiteral("SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND FROM RDB$FIELD_DIMENSIONS\n"
+                   "WHERE RDB$FIELD_NAME = ? ORDER BY RDB$DIMENSION");
+
+// The number at the end of a server-made name ("CHECK_12" -> 12), for ordering by creation.
+qint64 trailingNumber(const QString& name) {
+    qsizetype i = name.size();
+    while (i > 0 && name[i - 1].isDigit())
+        --i;
+    return name.mid(i).toLongLong();
+}
+
 } // namespace
+
+bool isSystemConstraintName(const QString& name) {
+    return name.startsWith(QStringLiteral("INTEG_")) || name.startsWith(QStringLiteral("RDB$"));
+}
 
 QString TableField::sizeText() const {
     return type.isCharacter() ? QString::number(type.size()) : QString();
@@ -102,12 +134,58 @@ std::vector<TableField> TableMetadata::LoadFieldList(const QStringList& primaryK
         f.position = number(st, 11) + 1;
         f.computedBy = text(st, 12);
         f.charset = text(st, 13);
+        f.defaultSource = text(st, 14);
+        if (number(st, 15) > 0)
+            f.dimensions << QString(); // read below, once this statement is done
+        // A collation of the column's own: one that is not that of its domain (or, for a column
+        // declared by type, not the character set's default, number 0).
+        if (!st.isNull(16) && f.computedBy.isEmpty()) {
+            const int base = f.domain.isEmpty() ? 0 : number(st, 17);
+            if (number(st, 16) != base)
+                f.collation = text(st, 18);
+        }
+        f.identity = !st.isNull(19);
+        f.identityStart = st.isNull(20) ? 0 : st.value(20).toString().trimmed().toLongLong();
         f.typeName = core::columnTypeName(f.type);
         f.primaryKey = primaryKeyFields.contains(f.name);
         f.foreignKey = foreignKeyFields.contains(f.name);
         fields.push_back(std::move(f));
     }
+    for (TableField& f : fields) {
+        if (f.dimensions.isEmpty())
+            continue;
+        f.dimensions.clear();
+        fb::Statement bounds(transaction());
+        bounds.prepare(DimensionsStatement);
+        bounds.execute({fb::Value(f.fieldSource)});
+        while (bounds.fetch()) {
+            const int lower = number(bounds, 0);
+            const int upper = number(bounds, 1);
+            f.dimensions << (lower == 1 ? QString::number(upper)
+                                        : QStringLiteral("%1:%2").arg(lower).arg(upper));
+        }
+        f.typeName += QStringLiteral(" [") + f.dimensions.join(QStringLiteral(", ")) + u']';
+    }
     return fields;
+}
+
+std::vector<TableCheck> TableMetadata::LoadCheckList() {
+    struct Found {
+        qint64 order;
+        TableCheck check;
+    };
+    std::vector<Found> found;
+    fb::Statement st(transaction());
+    st.prepare(CheckStatement);
+    st.execute({fb::Value(m_table)});
+    while (st.fetch())
+        found.push_back({trailingNumber(text(st, 1)), {text(st, 0), text(st, 2)}});
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.order < b.order; });
+    std::vector<TableCheck> checks;
+    for (Found& f : found)
+        checks.push_back(std::move(f.check));
+    return checks;
 }
 
 std::vector<TableKey> TableMetadata::LoadConstraintList(const QString& keyType) {
@@ -137,6 +215,7 @@ std::vector<TableKey> TableMetadata::LoadConstraintList(const QString& keyType) 
         key.onUpdate = text(st, 3);
         key.onDelete = text(st, 4);
         key.referTable = text(st, 5);
+        key.descending = number(st, 7) == 1;
     }
     return keys;
 }

@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm::tables {
 
@@ -576,6 +577,9 @@ void TfrmBaseTableWnd::newKey() {
         box->setObjectName(QString::fromLatin1(objectName));
         box->addItems(items);
         grid->setCellWidget(row, column, box);
+        // The column is as wide as the drop-down's longest entry ("PHONE_EXT", not "PHC").
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        grid->setColumnWidth(column, std::max(grid->columnWidth(column), box->sizeHint().width()));
         connect(box, &QComboBox::currentTextChanged, this, &TfrmBaseTableWnd::rebuildPending);
         return box;
     };
@@ -584,12 +588,15 @@ void TfrmBaseTableWnd::newKey() {
     if (type == ForeignKey) {
         QComboBox* referTable = combo(KReferTable, QStringList{QString()} + m_tableNames, "cbTabelaEst");
         QComboBox* referField = combo(KReferField, {}, "cbCampoEst");
-        connect(referTable, &QComboBox::currentTextChanged, this, [this, referField](const QString& table) {
-            QStringList names;
-            guarded([&] { names = metadata().fieldNames(table); });
-            referField->clear();
-            referField->addItems(names);
-        });
+        connect(referTable, &QComboBox::currentTextChanged, this,
+                [this, grid, referField](const QString& table) {
+                    QStringList names;
+                    guarded([&] { names = metadata().fieldNames(table); });
+                    referField->clear();
+                    referField->addItems(names);
+                    grid->setColumnWidth(KReferField, std::max(grid->columnWidth(KReferField),
+                                                               referField->sizeHint().width()));
+                });
         combo(KOnUpdate, Rules, "cbRegraAtualizar");
         combo(KOnDelete, Rules, "cbRegraDeletar");
         grid->setItem(row, KIndex, readOnlyItem({}));

@@ -53,6 +53,11 @@ TfrmCampoTabela::TfrmCampoTabela(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCampoTabela"));
     setWindowTitle(QStringLiteral("Campo de Tabela"));
     buildUi();
+    // Every page tab in sight (no scroll arrows): the dialog is at least as wide as the tab row.
+    pgcCampo->setUsesScrollButtons(false);
+    // The typing starts in the field's name; the table's name is only shown.
+    edtNomeTab->setFocusPolicy(Qt::ClickFocus);
+    edtNomeCampo->setFocus();
     widgets::TranslateForm(this, core::lang().LanguageFile);
 }
 

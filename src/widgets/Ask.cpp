@@ -1,9 +1,12 @@
 #include "widgets/Ask.h"
 
+#include "core/TerminationSignals.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <cstdio>
 
 namespace qm::widgets::Ask {
 
@@ -19,6 +22,13 @@ struct ArrowWhileAsking {
     ArrowWhileAsking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
     ~ArrowWhileAsking() { QApplication::restoreOverrideCursor(); }
 };
+
+// A box or dialog that waits for the user gives way when the program is told to end (it ends as
+// cancelled); once the program is ending, nothing is asked at all and messages go to the standard error.
+void endOnTermination(QDialog& dialog) {
+    QObject::connect(&core::terminationNotifier(), &core::TerminationNotifier::requested, &dialog,
+                     &QDialog::reject);
+}
 
 QMessageBox::Icon boxIcon(Icon icon) {
     switch (icon) {
@@ -39,8 +49,11 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
     Request r{kind, {}, title, Icon::Information, filter, directory, defaultSuffix};
     if (handler())
         return handler()(r).file;
+    if (core::terminationRequested())
+        return {};
     ArrowWhileAsking arrow;
     QFileDialog dialog(parent, title, directory, qtFilter(filter));
+    endOnTermination(dialog);
     dialog.setAcceptMode(kind == Kind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == Kind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QString suffix = defaultSuffix;
@@ -63,8 +76,13 @@ void message(QWidget* parent, const QString& text, const QString& title, Icon ic
         handler()({Kind::Message, text, title, icon, {}, {}, {}});
         return;
     }
+    if (core::terminationRequested()) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return;
+    }
     ArrowWhileAsking arrow;
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
+    endOnTermination(box);
     box.exec();
 }
 
@@ -75,9 +93,12 @@ void error(QWidget* parent, const QString& text, const QString& title) {
 bool question(QWidget* parent, const QString& text, const QString& title, Icon icon) {
     if (handler())
         return handler()({Kind::Question, text, title, icon, {}, {}, {}}).yes;
+    if (core::terminationRequested())
+        return false;
     ArrowWhileAsking arrow;
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
+    endOnTermination(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -9,6 +9,9 @@ namespace qm::widgets {
 
 // Every message box, question and file dialog of the program goes through Ask. Tests install a
 // handler that answers instead of a modal box (and sees what would have been asked).
+// Once the program is ending on a termination signal nothing is asked: a message goes to the standard
+// error, a question is answered No, a file dialog is cancelled; a box open at that moment ends as
+// cancelled.
 namespace Ask {
 
 enum class Icon { Information, Warning, Error, Question };

@@ -35,6 +35,37 @@ using core::SummaryKind;
 
 namespace {
 
+// A footer summary: right-aligned; in a column too narrow for it, cut on the right (never losing its
+// leading digits), whole in its tooltip.
+class FooterCell : public QLabel {
+public:
+    FooterCell() {
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setFrameShape(QFrame::StyledPanel);
+    }
+    void setSummary(const QString& text) {
+        setText(text);
+        setToolTip(text);
+    }
+    // The width that shows the summary whole.
+    int wholeWidth() const {
+        return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 2 * margin() + 6;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRect area = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        if (fontMetrics().horizontalAdvance(text()) <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 // Column headers drawn bold for the columns the grid marks (NOT NULL fields).
 class BoldHeader : public QHeaderView {
 public:
@@ -56,10 +87,113 @@ private:
     const QSet<int>* m_bold;
 };
 
-// The tree view with a way to finish the editor that is open, for "Salvar" and "Cancelar".
+// The record indicator: a narrow column left of the rows that marks the current row, as browsed (▶),
+// being edited (✎) or being inserted (*).
+class RowIndicator : public QWidget {
+public:
+    RowIndicator(QTreeView* view) : QWidget(view), m_view(view) {
+        setObjectName(QStringLiteral("rowIndicator"));
+    }
+    std::function<QString()> currentMark;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(width() - 1, 0, width() - 1, height());
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid())
+            return;
+        const QRect row = m_view->visualRect(current);
+        if (row.isEmpty() || row.bottom() < 0 || row.top() > height())
+            return;
+        const QString mark = currentMark ? currentMark() : QString();
+        const QRect box(0, row.top(), width() - 1, row.height());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        if (mark.isEmpty()) {
+            // A small triangle pointing at the row.
+            const QPointF c = QRectF(box).center();
+            const QPointF points[] = {
+                {c.x() - 2.5, c.y() - 4}, {c.x() + 2.5, c.y()}, {c.x() - 2.5, c.y() + 4}};
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(palette().color(QPalette::ButtonText));
+            painter.drawPolygon(points, 3);
+        } else {
+            painter.drawText(box, Qt::AlignCenter, mark);
+        }
+    }
+
+private:
+    QTreeView* m_view;
+};
+
+// The tree view with the record indicator and a way to finish the editor that is open, for "Salvar"
+// and "Cancelar".
 class GridView : public QTreeView {
 public:
-    using QTreeView::QTreeView;
+    static constexpr int IndicatorWidth = 14;
+    explicit GridView(QWidget* parent) : QTreeView(parent), indicator(new RowIndicator(this)) {}
+    RowIndicator* indicator;
+
+private:
+    bool m_laying = false;
+
+protected:
+    // The header and the rows leave room for the indicator on their left.
+    void updateGeometries() override {
+        // The tree view sets its margins for the header alone; the indicator's are put back after it
+        // (the viewport's resize calls this again: that call has nothing more to do).
+        if (m_laying)
+            return;
+        m_laying = true;
+        QTreeView::updateGeometries();
+        const int top = header()->isHidden() ? 0 : header()->height();
+        setViewportMargins(IndicatorWidth, top, 0, 0);
+        const QRect area = viewport()->geometry();
+        header()->setGeometry(area.left(), area.top() - top, area.width(), top);
+        indicator->setGeometry(area.left() - IndicatorWidth, area.top(), IndicatorWidth, area.height());
+        QAbstractItemView::updateGeometries(); // scroll ranges for the narrower viewport
+        m_laying = false;
+    }
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            indicator->update();
+        return QTreeView::viewportEvent(event);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTreeView::currentChanged(current, previous);
+        indicator->update();
+    }
+
+public:
+    // Told when an editor opens in a cell (the first key typed in it, a double-click) and when one is
+    // left with Escape.
+    std::function<void()> editorOpened;
+    std::function<void()> editorReverted;
+    // Told once the view has taken in a reset of its model (which clears the rows' spans).
+    std::function<void()> wasReset;
+
+    void reset() override {
+        QTreeView::reset();
+        if (wasReset)
+            wasReset();
+    }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool opened = QTreeView::edit(index, trigger, event);
+        if (opened && editorOpened)
+            editorOpened();
+        return opened;
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        QTreeView::closeEditor(editor, hint);
+        if (hint == QAbstractItemDelegate::RevertModelCache && editorReverted)
+            editorReverted();
+    }
+
+public:
     void finishEditing(bool commit) {
         if (state() != QAbstractItemView::EditingState)
             return;
@@ -117,8 +251,13 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
     m_groupBox->setObjectName(QStringLiteral("groupByBox"));
     m_groupButtons = new QHBoxLayout(m_groupBox);
     m_groupButtons->setContentsMargins(2, 2, 2, 2);
+    auto* groupLabel = new QLabel(QStringLiteral("Agrupar por:"), m_groupBox);
+    groupLabel->setObjectName(QStringLiteral("lbGroupBy"));
+    m_groupButtons->addWidget(groupLabel);
     m_groupAdd = new QComboBox(m_groupBox);
     m_groupAdd->setObjectName(QStringLiteral("cbGroupColumn"));
+    m_groupAdd->setToolTip(QStringLiteral("Escolha uma coluna para agrupar as linhas pelos seus valores"));
+    m_groupAdd->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_groupButtons->addWidget(m_groupAdd);
     m_groupButtons->addStretch();
     m_groupBox->hide();
@@ -147,6 +286,26 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_view->setTabKeyNavigation(true);
+    view->indicator->currentMark = [this] {
+        const auto state = m_dataset ? m_dataset->state() : GridDataset::State::Inactive;
+        if (state == GridDataset::State::Edit)
+            return QStringLiteral("✎");
+        if (state == GridDataset::State::Insert)
+            return QStringLiteral("*");
+        return QString();
+    };
+    // The row is being edited from the first key typed in a cell: "Salvar" and "Cancelar" follow at
+    // once; Escape in a row left unchanged leaves the editing.
+    view->editorOpened = [this] {
+        if (m_dataset && m_dataset->state() == GridDataset::State::Browse && currentRow() >= 0)
+            m_dataset->edit(currentRow());
+    };
+    // A group row's span does not outlive a reset of the groups (new summaries, new data): set it again.
+    view->wasReset = [this] { spanGroupRows(); };
+    view->editorReverted = [this] {
+        if (m_dataset && m_dataset->state() == GridDataset::State::Edit && !m_dataset->isModified())
+            m_dataset->cancel();
+    };
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     m_view->setFont(font);
@@ -169,14 +328,20 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
     auto* clear = new QToolButton(m_filterBox);
     clear->setObjectName(QStringLiteral("btnClearFilter"));
     clear->setText(QStringLiteral("✕"));
-    m_filterActive = new QCheckBox(m_filterBox);
+    clear->setToolTip(QStringLiteral("Limpar o filtro"));
+    m_filterActive = new QCheckBox(QStringLiteral("Filtro ativo"), m_filterBox);
     m_filterActive->setObjectName(QStringLiteral("chkFilterActive"));
     m_filterActive->setChecked(true);
     m_filterText = new QLabel(m_filterBox);
     m_filterText->setObjectName(QStringLiteral("lbFilterText"));
+    // While there is no filter yet, the box says how to make one.
+    m_filterHint = new QLabel(m_filterBox);
+    m_filterHint->setObjectName(QStringLiteral("lbFilterHint"));
+    m_filterHint->setWordWrap(true);
     boxLayout->addWidget(clear);
     boxLayout->addWidget(m_filterActive);
     boxLayout->addWidget(m_filterText, 1);
+    boxLayout->addWidget(m_filterHint, 1);
     m_filterBox->hide();
     connect(clear, &QToolButton::clicked, this, [this] {
         for (QWidget* w : m_filterRow->cells())
@@ -239,7 +404,6 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
     });
 
     m_filter.setDynamicSortFilter(false);
-    connect(&m_groups, &QAbstractItemModel::modelReset, this, &DataGrid::spanGroupRows);
     buildToolBar();
     useModel();
     updateNavigation();
@@ -467,6 +631,7 @@ void DataGrid::setDataset(GridDataset* dataset) {
 void DataGrid::setEnvironment(const core::GridEnvironment* environment) {
     m_environment = environment;
     rebuildBands();
+    updateFilterBox();
 }
 
 void DataGrid::setColumnBold(int column, bool bold) {
@@ -474,11 +639,21 @@ void DataGrid::setColumnBold(int column, bool bold) {
         m_boldColumns.insert(column);
     else
         m_boldColumns.remove(column);
+    m_boldColumnsOf.clear();
+    if (m_dataset)
+        for (const fb::Column& c : m_dataset->columns())
+            m_boldColumnsOf << c.alias;
     m_view->header()->viewport()->update();
 }
 
 void DataGrid::datasetReset() {
-    m_boldColumns.clear();
+    QStringList columnNames;
+    if (m_dataset)
+        for (const fb::Column& c : m_dataset->columns())
+            columnNames << c.alias;
+    // A closed dataset (no columns) keeps the marks for its reopening.
+    if (!columnNames.isEmpty() && columnNames != m_boldColumnsOf)
+        m_boldColumns.clear();
     m_drillPath.clear();
     m_groups.setGroupColumns({});
     m_filterBoxMode = FilterBox::WhenNotEmpty;
@@ -498,7 +673,7 @@ void DataGrid::datasetReset() {
         if (a->property("editing").toBool())
             a->setVisible(editable);
     m_groupAdd->clear();
-    m_groupAdd->addItem(QString());
+    m_groupAdd->addItem(QStringLiteral("(escolha uma coluna)"));
     if (m_dataset)
         for (const fb::Column& c : m_dataset->columns())
             m_groupAdd->addItem(c.alias);
@@ -527,10 +702,8 @@ void DataGrid::rebuildBands() {
             applyFilterRow();
         });
         edits.push_back(edit);
-        auto* label = new QLabel;
+        auto* label = new FooterCell;
         label->setObjectName(QStringLiteral("footer_%1").arg(c));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setFrameShape(QFrame::StyledPanel);
         labels.push_back(label);
     }
     m_filterRow->setCells(edits);
@@ -685,6 +858,7 @@ void DataGrid::rowChanged() {
 }
 
 void DataGrid::updateNavigation() {
+    static_cast<GridView*>(m_view)->indicator->update();
     const auto state = m_dataset ? m_dataset->state() : GridDataset::State::Inactive;
     const bool editing = state == GridDataset::State::Edit || state == GridDataset::State::Insert;
     action(QStringLiteral("btnEdit"))->setEnabled(!editing && state != GridDataset::State::Inactive);
@@ -775,6 +949,16 @@ void DataGrid::toggleFilterBox() {
 
 void DataGrid::updateFilterBox() {
     m_filterText->setText(m_filter.filterText());
+    const bool none = !m_filter.hasFilter();
+    m_filterText->setVisible(!none);
+    m_filterHint->setVisible(none);
+    m_filterHint->setText(
+        core::gridFilterRowShown(m_environment)
+            ? QStringLiteral("Sem filtro: digite o valor procurado na linha de filtro, sobre os títulos das "
+                             "colunas.")
+            : QStringLiteral(
+                  "Sem filtro: para filtrar, ligue a Filtragem Rápida (Config.ini, [OPCOES_GRID] "
+                  "FILTRA_RAPIDA=True); uma linha de filtro aparece sobre os títulos das colunas."));
     m_filterBox->setVisible(m_filterBoxMode == FilterBox::Always || m_filter.hasFilter());
 }
 
@@ -813,10 +997,10 @@ void DataGrid::setGroupColumns(const std::vector<int>& columns) {
 }
 
 void DataGrid::spanGroupRows() {
-    // Without group footers a group row's text takes the whole row; with them, its cells hold the sums.
+    // A group row's caption takes the whole row, so that it is read in full in any column width; with
+    // summaries on, the group's sums are in its tooltip (and the grid's own in the footer).
     if (m_view->model() != &m_groups)
         return;
-    const bool span = m_groups.summaryKind() == SummaryKind::None;
     std::vector<QModelIndex> stack{QModelIndex()};
     while (!stack.empty()) {
         const QModelIndex parent = stack.back();
@@ -825,7 +1009,7 @@ void DataGrid::spanGroupRows() {
             const QModelIndex index = m_groups.index(r, 0, parent);
             if (!index.data(core::GridGroupModel::IsGroupRole).toBool())
                 break; // the rows of a group are all data rows
-            m_view->setFirstColumnSpanned(r, parent, span);
+            m_view->setFirstColumnSpanned(r, parent, true);
             stack.push_back(index);
         }
     }
@@ -875,12 +1059,15 @@ void DataGrid::updateFooter() {
     const auto& labels = m_footer->cells();
     const std::vector<int> rows = m_summariesOn && m_dataset ? rowsShown() : std::vector<int>();
     for (size_t c = 0; c < labels.size(); ++c) {
-        auto* label = static_cast<QLabel*>(labels[c]);
+        auto* label = static_cast<FooterCell*>(labels[c]);
         QString text;
         if (m_summariesOn && m_dataset && core::isNumericKind(m_dataset->columnKind(int(c))))
             text = core::summaryText(m_summaryKind, core::summarize(*m_dataset, rows, int(c), m_summaryKind),
                                      m_dataset->locale());
-        label->setText(text);
+        label->setSummary(text);
+        // A new sum wider than its column widens the column.
+        if (!text.isEmpty() && m_view->header()->sectionSize(int(c)) < label->wholeWidth())
+            m_view->header()->resizeSection(int(c), label->wholeWidth());
     }
 }
 

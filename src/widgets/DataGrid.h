@@ -49,7 +49,10 @@ public:
     // The word after the number on "Contar Registros" ("registros" in Portuguese).
     void setRecordCountWord(const QString& word) { m_countWord = word; }
     // Headers of NOT NULL columns are bold.
+    // Bold column titles (the owner's NOT NULL columns): kept while the dataset opens the same columns
+    // again (a reload after commit or rollback), dropped when other columns come.
     void setColumnBold(int column, bool bold);
+    bool isColumnBold(int column) const { return m_boldColumns.contains(column); }
 
     // The grid's questions and messages, through Ask. The filter is Qt's ("Arquivo XML (*.xml)").
     QString askSaveFileName(const QString& title, const QString& filter, const QString& suffix);
@@ -129,6 +132,7 @@ private:
     QString m_caption = QStringLiteral("Impressão da Visualização Atual");
     QString m_countWord = QStringLiteral("registros");
     QSet<int> m_boldColumns;
+    QStringList m_boldColumnsOf; // the column names the bold marks were set for
     core::SummaryKind m_summaryKind = core::SummaryKind::Sum;
     bool m_summariesOn = false;
     FilterBox m_filterBoxMode = FilterBox::WhenNotEmpty;
@@ -148,6 +152,7 @@ private:
     DataGridBand* m_footer = nullptr;
     QWidget* m_filterBox = nullptr;
     QCheckBox* m_filterActive = nullptr;
+    QLabel* m_filterHint = nullptr;
     QLabel* m_filterText = nullptr;
     QLabel* m_fetchError = nullptr;
     QTimer* m_footerTimer = nullptr;

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -61,7 +62,13 @@ QPixmap DataGridChart::picture() const {
 }
 
 void DataGridChart::rebuild() {
+    m_captions.clear();
+    m_captionTexts.clear();
+    m_captionSeries = nullptr;
     auto* chart = new QChart;
+    // The value axis in the grid's number format ("#,##0.00"), in the program's language.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale());
     chart->setTitle(QStringLiteral("Gráfico da Consulta"));
     chart->legend()->setVisible(true);
     const Diagram kind = diagram();
@@ -92,9 +99,7 @@ void DataGridChart::rebuild() {
                 set->append(v);
             bars->append(set);
         }
-        bars->setLabelsVisible(true);
-        bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-        bars->setLabelsFormat(QStringLiteral("@value"));
+        m_captionSeries = bars;
         connect(bars, &QAbstractBarSeries::clicked, this,
                 [this](int index, QBarSet*) { emit categoryActivated(index); });
         chart->addSeries(bars);
@@ -106,38 +111,81 @@ void DataGridChart::rebuild() {
         bars->attachAxis(categories);
         bars->attachAxis(values);
         values->setMax(values->max() * 1.1); // room for the captions outside the bars
+        values->setLabelFormat(QStringLiteral("%.2f"));
     } else {
         auto* categories = new QBarCategoryAxis;
         categories->append(d.categories);
         auto* values = new QValueAxis;
         chart->addAxis(categories, Qt::AlignBottom);
         chart->addAxis(values, Qt::AlignLeft);
+        values->setLabelFormat(QStringLiteral("%.2f"));
         for (qsizetype s = 0; s < d.seriesNames.size(); ++s) {
             auto* line = new QLineSeries;
             line->setName(d.seriesNames[s]);
             for (size_t c = 0; c < d.values[size_t(s)].size(); ++c)
                 line->append(double(c), d.values[size_t(s)][c]);
-            line->setPointLabelsVisible(true);
-            line->setPointLabelsFormat(QStringLiteral("@yPoint"));
             if (kind == Diagram::Area) {
                 auto* area = new QAreaSeries(line);
                 line->setParent(area);
                 area->setName(d.seriesNames[s]);
-                area->setPointLabelsVisible(true);
-                area->setPointLabelsFormat(QStringLiteral("@yPoint"));
                 chart->addSeries(area);
+                if (!m_captionSeries)
+                    m_captionSeries = area;
                 area->attachAxis(categories);
                 area->attachAxis(values);
             } else {
                 chart->addSeries(line);
+                if (!m_captionSeries)
+                    m_captionSeries = line;
                 line->attachAxis(categories);
                 line->attachAxis(values);
             }
         }
     }
+    if (kind == Diagram::Pie) {
+        if (!d.seriesNames.isEmpty())
+            for (const QString& label : d.labels[0])
+                m_captionTexts << label;
+    } else {
+        for (qsizetype s = 0; s < d.seriesNames.size(); ++s)
+            for (size_t c = 0; c < d.labels[size_t(s)].size(); ++c) {
+                auto* item = new QGraphicsSimpleTextItem(d.labels[size_t(s)][c], chart);
+                item->setBrush(palette().color(QPalette::WindowText));
+                m_captions.push_back({item, int(s), int(c)});
+                if (s == 0)
+                    m_captionTexts << d.labels[0][c];
+            }
+        connect(chart, &QChart::plotAreaChanged, this, &DataGridChart::placeCaptions);
+    }
     QChart* old = m_view->chart();
     m_view->setChart(chart);
     delete old;
+    placeCaptions();
+}
+
+void DataGridChart::placeCaptions() {
+    QChart* chart = m_view->chart();
+    if (!chart || !m_captionSeries)
+        return;
+    const Diagram kind = diagram();
+    const auto series = double(std::max<qsizetype>(1, m_data.seriesNames.size()));
+    for (const Caption& c : m_captions) {
+        const double value = m_data.values[size_t(c.series)][size_t(c.category)];
+        QPointF at;
+        if (kind == Diagram::Column || kind == Diagram::Bar) {
+            // The bars of a category share half of its width, one slice per series.
+            const double middle = c.category - 0.25 + (c.series + 0.5) * 0.5 / series;
+            at = kind == Diagram::Column ? chart->mapToPosition(QPointF(middle, value), m_captionSeries)
+                                         : chart->mapToPosition(QPointF(value, middle), m_captionSeries);
+        } else {
+            at = chart->mapToPosition(QPointF(c.category, value), m_captionSeries);
+        }
+        const QRectF box = c.item->boundingRect();
+        if (kind == Diagram::Bar)
+            c.item->setPos(at.x() + 4, at.y() - box.height() / 2);
+        else
+            c.item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
+    }
 }
 
 } // namespace qm::widgets

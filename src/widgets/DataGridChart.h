@@ -2,9 +2,13 @@
 
 #include "core/GridSummaries.h"
 
+#include <QStringList>
 #include <QWidget>
+#include <vector>
 
+class QAbstractSeries;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QComboBox;
 class QToolButton;
 
@@ -24,6 +28,8 @@ public:
     void setDiagram(Diagram diagram);
     Diagram diagram() const;
     QChartView* chartView() const { return m_view; }
+    // The value captions drawn for the first series, in category order: the grid's number format.
+    QStringList valueCaptions() const { return m_captionTexts; }
     // The chart as a picture, for the image exports.
     QPixmap picture() const;
 
@@ -35,6 +41,18 @@ signals:
 
 private:
     void rebuild();
+    // Puts each value's caption at its bar end or point (the chart's own captions would print numbers
+    // as "1.348e+07").
+    void placeCaptions();
+
+    struct Caption {
+        QGraphicsSimpleTextItem* item;
+        int series;
+        int category;
+    };
+    std::vector<Caption> m_captions;
+    QStringList m_captionTexts;
+    QAbstractSeries* m_captionSeries = nullptr;
 
     QComboBox* m_diagram;
     QToolButton* m_up;

@@ -163,4 +163,12 @@ void SqlTextEdit::updateGutterWidth() {
     setMarginWidth(0, QStringLiteral("0%1").arg(qMax(lines(), 99)));
 }
 
+bool SqlTextEdit::hasSelection() const {
+    return SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+}
+
+QString SqlTextEdit::textToRun() const {
+    return hasSelection() ? selectedText() : text();
+}
+
 } // namespace qm::widgets

@@ -40,6 +40,12 @@ public:
 
     FirebirdSqlLexer* sqlLexer() const { return m_lexer; }
 
+    // Whether text is selected now. QsciScintilla's hasSelectedText() is only brought up to date when
+    // the control repaints, so it still says yes right after a selection was typed over.
+    bool hasSelection() const;
+    // What a run takes: the selected text, or the whole text when nothing is selected.
+    QString textToRun() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

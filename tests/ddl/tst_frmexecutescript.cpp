@@ -1,5 +1,6 @@
 #include "ddl/TfrmExecuteScript.h"
 #include "fb/Statement.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
@@ -62,6 +63,7 @@ private slots:
     void gravarCommits();
     void errorOffersOnlyCancelAndCopy();
     void escapeRollsBack();
+    void escapeInTheTextAndCloseBoxCancel();
     void unreachableDatabaseShowsTheError();
 };
 
@@ -133,6 +135,31 @@ void TestFrmExecuteScript::escapeRollsBack() {
     db.detach();
     auto watcher = whenShown([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     QVERIFY(!RunDDL(db.path(), "SYSDBA", "", "", "CREATE TABLE A (X INT)", "A", "", false));
+    QCOMPARE(userTables(db), QStringList{});
+}
+
+// The DDL text has the focus when the dialog opens: Escape there cancels too, and the dialog has a close
+// box that does the same.
+void TestFrmExecuteScript::escapeInTheTextAndCloseBoxCancel() {
+    qm::test::TestDb db;
+    db.detach();
+    bool closeBox = false;
+    bool escaped = false;
+    auto escape = whenShown([&](QDialog* dialog) {
+        closeBox = dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        auto* text = dialog->findChild<QWidget*>("synDDL");
+        text->setFocus();
+        qm::test::saveScreenshot(dialog, "ddl-run-dialog");
+        QTest::keyClick(text, Qt::Key_Escape);
+        escaped = !dialog->isVisible();
+    });
+    QVERIFY(!RunDDL(db.path(), "SYSDBA", "", "", "CREATE TABLE A (X INT)", "A", "", false));
+    QVERIFY(closeBox);
+    QVERIFY(escaped);
+    bool closed = false;
+    auto close = whenShown([&](QDialog* dialog) { closed = dialog->close(); });
+    QVERIFY(!RunDDL(db.path(), "SYSDBA", "", "", "CREATE TABLE B (X INT)", "B", "", false));
+    QVERIFY(closed);
     QCOMPARE(userTables(db), QStringList{});
 }
 

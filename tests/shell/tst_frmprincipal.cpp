@@ -8,16 +8,20 @@
 #include "widgets/Ask.h"
 #include "widgets/TWBButton.h"
 
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -248,8 +252,11 @@ private slots:
         connect(a);
         connect(b);
         const int32_t ida = a->record.DatabaseSerial, idb = b->record.DatabaseSerial;
+        // The bar that comes with the first window does not move the tree under the mouse.
+        const QPoint treeAt = m_main->tree()->mapTo(m_main.get(), QPoint(0, 0));
         QWidget* a1 = openWindow(QStringLiteral("A1"), ida);
         QVERIFY(m_main->windowBar()->isVisible());
+        QCOMPARE(m_main->tree()->mapTo(m_main.get(), QPoint(0, 0)), treeAt);
         QWidget* b1 = openWindow(QStringLiteral("B1"), idb);
         QWidget* a2 = openWindow(QStringLiteral("A2"), ida);
         QWidget* b2 = openWindow(QStringLiteral("B2"), idb);
@@ -288,6 +295,55 @@ private slots:
         QVERIFY(m_main->windowBar()->actions().isEmpty());
         openWindow(QStringLiteral("B3"), idb);
         QVERIFY(m_main->windowBar()->isVisible());
+        test::saveScreenshot(m_main.get(), "main-window-bar");
+    }
+
+    // New windows cascade inside the area, each one's title bar and tool bar in sight, the newest on top.
+    void newWindowsCascadeInsideTheArea() {
+        QList<QMdiSubWindow*> frames;
+        for (int i = 0; i < 9; ++i) {
+            auto* w = new QWidget;
+            m_main->OpenChildWindow(w, QStringLiteral("J%1").arg(i), 2, 1);
+            frames << qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            QCOMPARE(m_main->mdiArea()->activeSubWindow(), frames.last());
+        }
+        const QRect area = m_main->mdiArea()->viewport()->rect();
+        for (int i = 0; i < frames.size(); ++i) {
+            QVERIFY2(area.contains(frames[i]->geometry()), qPrintable(QStringLiteral("window %1").arg(i)));
+            if (i > 0 && frames[i]->y() > 0)
+                QVERIFY(frames[i]->y() > frames[i - 1]->y() && frames[i]->x() > frames[i - 1]->x());
+        }
+        test::saveScreenshot(m_main.get(), "main-cascaded-windows");
+    }
+
+    // Long object names are not cut: the tree scrolls sideways.
+    void longNamesScrollSideways() {
+        const QString name =
+            QStringLiteral("Uma conexão com um nome muito, muito comprido para o explorador");
+        TExplorerNode* node = addDatabase(name, m_dbA->path());
+        QTreeWidget* tree = m_main->tree();
+        QTRY_VERIFY(tree->header()->sectionSize(0) >= tree->fontMetrics().horizontalAdvance(name));
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(node->text(0), name);
+    }
+
+    // The database node's menu shows the shortcuts of its commands.
+    void databaseMenuShowsShortcuts() {
+        const std::pair<const char*, const char*> items[] = {
+            {"pmCriarBase", "Ctrl+Alt+B"},        {"pmRegistrarBase", "Ctrl+Alt+R"},
+            {"pmDesregistrarBase", "Ctrl+Alt+D"}, {"pmConectar", "Ctrl+Alt+C"},
+            {"pmDesconectar", "Ctrl+D"},          {"pmNovoEditorSQL", "Ctrl+Alt+E"}};
+        for (const auto& [name, keys] : items) {
+            QCOMPARE(act(name)->shortcut(), QKeySequence(QLatin1String(keys)));
+            QVERIFY(act(name)->isShortcutVisibleInContextMenu());
+        }
+        TExplorerNode* a = addDatabase(QStringLiteral("A"), m_dbA->path());
+        m_main->tree()->setCurrentItem(a);
+        auto* menu = m_main->findChild<QMenu*>(QStringLiteral("tbxBancoPopup"));
+        menu->popup(m_main->mapToGlobal(QPoint(40, 120)));
+        QTRY_VERIFY(menu->isVisible());
+        test::saveScreenshot(menu, "main-database-menu");
+        menu->hide();
     }
 
     void windowMenuOnRightClick() {
@@ -465,6 +521,19 @@ private slots:
         QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(node->childCount(), 12);
+        // Connected and open: the categories show (the tree's own double-click toggle does not close it).
+        QVERIFY(node->isExpanded());
+        // A double-click on a category opens it, another closes it (a double-click is a press, then the
+        // second press that the system reports as the double-click).
+        QTreeWidgetItem* tables = node->child(1);
+        const QPoint tablesAt = m_main->tree()->visualItemRect(tables).center();
+        QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
+        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
+        QVERIFY(tables->isExpanded());
+        test::saveScreenshot(m_main.get(), "main-explorer-connected");
+        QTest::mouseClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
+        QTest::mouseDClick(m_main->tree()->viewport(), Qt::LeftButton, {}, tablesAt);
+        QVERIFY(!tables->isExpanded());
         QVERIFY2(m_answers.asked.isEmpty(),
                  m_answers.asked.isEmpty() ? "" : qPrintable(m_answers.asked[0].text));
         for (int i = 0; i < 10; ++i) { // the sample holds no Firebird 3 functions or packages

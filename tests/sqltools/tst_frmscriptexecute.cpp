@@ -1,5 +1,8 @@
+#include "sqltools/TfrmGoto.h"
+#include "sqltools/TfrmReplaceDialog.h"
 #include "sqltools/TfrmScriptExecute.h"
 #include "support/QueryRows.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "support/TestHost.h"
 #include "widgets/Ask.h"
@@ -7,11 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 
 using namespace qm::sqltools;
@@ -153,6 +160,116 @@ private slots:
         QCOMPARE(window.jvScript->item(0, 0)->text(), QStringLiteral("3")); // its line in the editor
         window.executor().disconnect();
         QCOMPARE(userTables(db.path()), QStringList{"B"});
+    }
+
+    // Ctrl+A, then a statement typed over the selection, then F9: exactly that statement runs.
+    void typedOverSelectionRuns() {
+        TestDb db;
+        db.detach();
+        TfrmScriptExecute window;
+        window.openWithTarget(QStringLiteral("CREATE TABLE OLD_ONE (X INT);"), connectionOf(db));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.synSQL->setFocus();
+        QTest::keyClick(window.synSQL, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.synSQL, QStringLiteral("CREATE TABLE TYPED (X INT);"));
+        QTest::keyClick(window.synSQL, Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 60000);
+        QCOMPARE(m_messages, QStringList{"Script executado com sucesso!"});
+        window.executor().disconnect();
+        QCOMPARE(userTables(db.path()), QStringList{"TYPED"});
+    }
+
+    // A script (or selection) without a statement runs nothing and is no success.
+    void nothingToRunIsNoSuccess_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("selectAll");
+        QTest::newRow("blanks") << QStringLiteral("  \n\t\n") << false;
+        QTest::newRow("comments") << QStringLiteral("-- nothing here\n/* nor here */\n") << false;
+        QTest::newRow("terminators") << QStringLiteral(";\n ; ;") << true;
+    }
+    void nothingToRunIsNoSuccess() {
+        QFETCH(QString, script);
+        QFETCH(bool, selectAll);
+        TestDb db;
+        db.detach();
+        TfrmScriptExecute window;
+        window.openWithTarget(script, connectionOf(db));
+        window.show();
+        if (selectAll)
+            window.synSQL->selectAll(true);
+        runScript(window);
+        QCOMPARE(m_messages, QStringList{});
+        QCOMPARE(window.jvScript->rowCount(), 0);
+    }
+
+    // A new window takes the typing in its script at once.
+    void focusInTheScriptOnOpen() {
+        TfrmScriptExecute window;
+        window.resize(800, 560);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.synSQL));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SELECT 1"));
+        QCOMPARE(window.synSQL->text(), QStringLiteral("SELECT 1"));
+        qm::test::saveScreenshot(&window, QStringLiteral("scriptexecutor-new"));
+    }
+
+    // Ctrl+F, Ctrl+R and Ctrl+G open the SQL editor's search, replace and go-to dialogs on the script.
+    void findReplaceAndGoToDialogs() {
+        TfrmScriptExecute window;
+        window.resize(800, 560);
+        window.show();
+        window.setScript(QStringLiteral("select a;\nSELECT b;\nselect c;\n-- 4\n-- 5"));
+        window.mnuFind->trigger();
+        TfrmFindDialog* find = TfrmFindDialog::instance();
+        QVERIFY(find);
+        QCOMPARE(find->component(), window.FindText1);
+        QCOMPARE(find->component()->SynMemo(), window.synSQL);
+        find->edtTexto->setText(QStringLiteral("Select"));
+        find->btnProcurar->click();
+        find->btnProcurarProx->click(); // search next, without regard to case
+        int line = 0, index = 0, lineTo = 0, indexTo = 0;
+        window.synSQL->getSelection(&line, &index, &lineTo, &indexTo);
+        QCOMPARE(line, 1);
+        qm::test::saveScreenshot(find, QStringLiteral("scriptexecutor-find"));
+        find->close();
+        QTRY_VERIFY(!TfrmFindDialog::instance());
+
+        window.mnuReplace->trigger();
+        TfrmReplaceDialog* replace = TfrmReplaceDialog::instance();
+        QVERIFY(replace);
+        QCOMPARE(replace->component(), window.ReplaceText1);
+        replace->edtFind->setText(QStringLiteral("select"));
+        replace->edtReplace->setText(QStringLiteral("SELECT"));
+        replace->chkPrompt->click(); // asks before each replacement: answered No
+        replace->btnSubstituir->click();
+        QVERIFY(window.synSQL->text().startsWith(QStringLiteral("select a;")));
+        replace->chkPrompt->click();
+        replace->btnSubstituirTudo->click();
+        QCOMPARE(window.synSQL->text(), QStringLiteral("SELECT a;\nSELECT b;\nSELECT c;\n-- 4\n-- 5"));
+        qm::test::saveScreenshot(replace, QStringLiteral("scriptexecutor-replace"));
+        replace->btnCancelar->click();
+        QTRY_VERIFY(!TfrmReplaceDialog::instance());
+
+        QString title;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* go = qobject_cast<TfrmGoto*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                title = go->windowTitle();
+                go->edtNumberLine->setText(QStringLiteral("4"));
+                go->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            }
+        });
+        answer.start();
+        window.mnuGoto->trigger();
+        QCOMPARE(title, QStringLiteral("Ir para"));
+        window.synSQL->getCursorPosition(&line, &index);
+        QCOMPARE(line, 3);
     }
 
     // Opened by the comparer while another database is selected: the comparer's target wins.

@@ -1,3 +1,4 @@
+#include "core/BackgroundRunner.h"
 #include "core/GridDataset.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -5,6 +6,7 @@
 #include "sqltools/TfrmParametroConsulta.h"
 #include "sqltools/TfrmReplaceDialog.h"
 #include "sqltools/TfrmSQLEditor.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "widgets/Ask.h"
 
@@ -12,12 +14,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -32,6 +37,10 @@ private slots:
     void kindMessages_data();
     void kindMessages();
     void selectionRunsHistoryKeepsWholeText();
+    void openedWindowTypesIntoTheText();
+    void layoutAndPictures();
+    void typedOverSelectionRuns_data();
+    void typedOverSelectionRuns();
     void commitRefusedAfterSelect();
     void parameterDialog();
     void editorPages();
@@ -184,6 +193,80 @@ void TestFrmSqlEditor::selectionRunsHistoryKeepsWholeText() {
     QCOMPARE(committedName(), QString("one")); // the DELETE never ran
 }
 
+// A new window takes the typing in its text at once (not in the "Editar" menu button).
+void TestFrmSqlEditor::openedWindowTypesIntoTheText() {
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_window->activeEditor()));
+    QTest::keyClicks(QApplication::focusWidget(), "SELECT 1");
+    QCOMPARE(m_window->activeEditor()->text(), QString("SELECT 1"));
+    // A page chosen in the editors bar takes the typing too.
+    action("SpTBXItem12")->trigger();
+    m_window->editorButtons()[0]->click();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_window->activeEditor()));
+}
+
+// The editor gets the larger share of the "Editar" page; the tool bar's commands have pictures; the
+// history's titles and times are whole.
+void TestFrmSqlEditor::layoutAndPictures() {
+    auto* splitter = m_window->findChild<QSplitter*>("splEditar");
+    QTRY_VERIFY(splitter->sizes().value(0) > 0);
+    QVERIFY2(splitter->sizes()[0] >= 2 * splitter->sizes()[1],
+             qPrintable(QString("%1/%2").arg(splitter->sizes()[0]).arg(splitter->sizes()[1])));
+    for (const char* name : {"SpTBXItem1", "spCancelRun", "SpTBXItem3", "SpTBXItem2", "SpTBXItem8",
+                             "SpTBXItem9", "spSQLPrevious", "spSQLGo", "spPrepareSQL"})
+        QVERIFY2(!action(name)->icon().isNull(), name);
+    m_window->activeEditor()->setText("SELECT ID, NAME\nFROM T\nORDER BY ID");
+    qm::test::saveScreenshot(m_window.get(), "sqleditor-edit");
+    run(QString());
+    QTRY_COMPARE(m_window->result()->rowCount(), 2);
+    qm::test::saveScreenshot(m_window.get(), "sqleditor-results");
+    run("UPDATE T SET NAME = NAME");
+    m_window->pgcSQL->setCurrentWidget(m_window->tsHistorico);
+    m_window->grdHistorico->selectRow(0);
+    auto* header = m_window->grdHistorico->horizontalHeader();
+    const QString title = m_window->history()->headerData(2, Qt::Horizontal).toString();
+    QVERIFY(header->sectionSize(2) >= header->fontMetrics().horizontalAdvance(title));
+    const QString time = m_window->history()->index(0, 2).data().toString();
+    QVERIFY(header->sectionSize(2) >= m_window->grdHistorico->fontMetrics().horizontalAdvance(time));
+    QVERIFY(!m_window->grdHistorico->wordWrap());
+    qm::test::saveScreenshot(m_window.get(), "sqleditor-history");
+}
+
+void TestFrmSqlEditor::typedOverSelectionRuns_data() {
+    QTest::addColumn<bool>("byKey"); // F9, or the tool bar's "Compilar"
+    QTest::newRow("F9") << true;
+    QTest::newRow("Compilar") << false;
+}
+
+// Ctrl+A, then typing a statement over the selection, then running: what the user sees runs, at once
+// (the control has not been repainted in between).
+void TestFrmSqlEditor::typedOverSelectionRuns() {
+    QFETCH(bool, byKey);
+    TSynMemoEx* editor = m_window->activeEditor();
+    editor->setText("SELECT * FROM T");
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "UPDATE T SET NAME = 'typed' WHERE ID = 1");
+    if (byKey)
+        QTest::keyClick(editor, Qt::Key_F9);
+    else
+        action("SpTBXItem1")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
+    QCOMPARE(messages(), QString("Registro(s) atualizado(s) com sucesso!"));
+    QCOMPARE(m_window->history()->record(0).SQL, QString("UPDATE T SET NAME = 'typed' WHERE ID = 1"));
+
+    // An empty editor runs nothing: no server error, no history.
+    editor->clear();
+    m_window->mmMessages->setPlainText("kept");
+    action("SpTBXItem1")->trigger();
+    QVERIFY(!m_window->isRunning());
+    QCOMPARE(messages(), QString("kept"));
+    QCOMPARE(m_window->history()->count(), 1);
+}
+
 void TestFrmSqlEditor::commitRefusedAfterSelect() {
     run("UPDATE T SET NAME = 'changed' WHERE ID = 1");
     run("SELECT * FROM T");
@@ -320,7 +403,8 @@ void TestFrmSqlEditor::longStatementCancelled() {
     m_window->editorButtons()[0]->click();
     action("spCancelRun")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
-    QVERIFY2(messages().contains("cancel", Qt::CaseInsensitive), qPrintable(messages()));
+    // Said in the window's language, not the server's.
+    QCOMPARE(messages(), qm::core::OperationCancelled);
     QCOMPARE(m_window->history()->count(), 1);
     QVERIFY(!m_window->lblRunning->isVisible());
     // The transaction is still usable: run, commit.
@@ -371,7 +455,8 @@ void TestFrmSqlEditor::throughTheServer() {
     QTest::qWait(300);
     action("spCancelRun")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
-    QVERIFY2(messages().contains("cancel", Qt::CaseInsensitive), qPrintable(messages()));
+    // Said in the window's language, not the server's.
+    QCOMPARE(messages(), qm::core::OperationCancelled);
     run("SELECT NAME FROM T WHERE ID = 1");
     QTRY_COMPARE(m_window->result()->rowCount(), 1);
     QCOMPARE(m_window->result()->value(0, 0).toString(), QString("remote"));
@@ -476,6 +561,29 @@ void TestFrmSqlEditor::parameterDialogRows() {
     QCOMPARE(dialog.values()[0].parameterName, QString("A"));
     QCOMPARE(dialog.values()[1].typeName, QString("STRING"));
     QCOMPARE(dialog.values()[1].value.toString(), QString("txt"));
+
+    // Long names are never hidden under the type drop-down: the columns move right; a name past the
+    // limit is cut on the right, whole in its tooltip.
+    const QString longName = "DATA_DE_INICIO_DO_PERIODO_DE_APURACAO";
+    const QString hugeName = QString("X").repeated(120);
+    TfrmParametroConsulta wide;
+    wide.setParameterCount(3);
+    wide.setParameterNames({"ID", longName, hugeName});
+    wide.BuildRows();
+    wide.show();
+    for (int row = 1; row <= 3; ++row) {
+        auto* label = wide.findChild<QLabel*>(QString("lbParametro%1").arg(row));
+        QVERIFY(label->geometry().right() < wide.typeBox(row)->x());
+        QVERIFY(wide.typeBox(row)->geometry().right() < wide.valueEditor(row)->x());
+    }
+    auto* whole = wide.findChild<QLabel*>("lbParametro2");
+    QCOMPARE(whole->text(), longName);
+    QVERIFY(whole->width() >= whole->fontMetrics().horizontalAdvance(longName));
+    auto* cut = wide.findChild<QLabel*>("lbParametro3");
+    QVERIFY(cut->text().endsWith(QChar(0x2026)));
+    QCOMPARE(cut->toolTip(), hugeName);
+    QVERIFY(wide.scrollContent->width() <= wide.width());
+    qm::test::saveScreenshot(&wide, "parameter-dialog");
 
     TfrmParametroConsulta other;
     other.setParameterCount(1);

@@ -10,6 +10,7 @@
 #include "shell/TfrmPrincipal.h"
 #include "shell/WindowRegistry.h"
 #include "support/QueryRows.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "tables/TfrmBaseTableWnd.h"
 #include "tables/TfrmCampoTabela.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -143,8 +145,11 @@ void TestFrmBaseTableWnd::fieldsKeysAndDdlTabs() {
     QCOMPARE(fields->item(3, 1)->checkState(), Qt::Checked);
     QCOMPARE(fields->item(0, 6)->checkState(), Qt::Checked); // Não Nulo
 
+    w.resize(900, 520);
+    test::saveScreenshot(&w, "table-fields");
     auto* tabs = w.findChild<QTabWidget*>("TabControl");
     tabs->setCurrentIndex(1);
+    test::saveScreenshot(&w, "table-keys");
     QCOMPARE(column(w.findChild<QTableWidget*>("grdChavePr"), 0), QStringList{"PK_T"});
     w.findChild<QTabWidget*>("pgcRestricoes")->setCurrentIndex(1);
     auto* foreign = w.findChild<QTableWidget*>("grdChaveEst");
@@ -152,7 +157,10 @@ void TestFrmBaseTableWnd::fieldsKeysAndDdlTabs() {
     QCOMPARE(column(foreign, 2), QStringList{"R"});
     QCOMPARE(column(foreign, 3), QStringList{"X,Y"});
 
+    tabs->setCurrentIndex(2);
+    test::saveScreenshot(&w, "table-data");
     tabs->setCurrentIndex(3);
+    test::saveScreenshot(&w, "table-ddl");
     const QString ddl = w.findChild<widgets::SqlTextEdit*>("synDDL")->text();
     QVERIFY(ddl.contains("CREATE TABLE T(\r\n\r\r\nID INTEGER NOT NULL,\r\n"));
     QVERIFY(ddl.contains("ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A,B) REFERENCES R (X,Y);"));
@@ -198,6 +206,14 @@ void TestFrmBaseTableWnd::newForeignKeyPendingStatement() {
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->item(1, 0)->text(), "FK_T");
     QVERIFY(spCompile->isEnabled());
+    // Each drop-down of the new row is as wide as its longest entry.
+    for (const char* name : {"cbCampo", "cbTabelaEst", "cbRegraAtualizar"}) {
+        auto* box = w.findChild<QComboBox*>(name);
+        const int at = grid->indexAt(box->geometry().center()).column();
+        QVERIFY2(grid->columnWidth(at) >= box->sizeHint().width(), name);
+    }
+    w.resize(900, 420);
+    test::saveScreenshot(&w, "table-new-foreign-key");
     w.findChild<QComboBox*>("cbCampo")->setCurrentText("A");
     w.findChild<QComboBox*>("cbTabelaEst")->setCurrentText("R");
     QCOMPARE(w.findChild<QComboBox*>("cbCampoEst")->count(), 2);
@@ -245,10 +261,13 @@ void TestFrmBaseTableWnd::dataEditsAskBeforeClosing() {
     QVERIFY(!w->hasUnsavedData());
     ds->remove(1);
     QVERIFY(w->hasUnsavedData());
-    w->rollbackData(); // answered yes: the deleted row comes back
+    auto* grid = w->findChild<widgets::DataGrid*>("cxGrid2");
+    QVERIFY(grid->isColumnBold(0) && !grid->isColumnBold(1)); // ID is NOT NULL
+    w->rollbackData();                                        // answered yes: the deleted row comes back
     QCOMPARE(m_asked.last(), "Deseja cancelar a transação atual?");
     QVERIFY(ds->waitForIdle());
     QCOMPARE(ds->rowCount(), 2);
+    QVERIFY(grid->isColumnBold(0) && !grid->isColumnBold(1)); // the reload keeps the bold headers
     QVERIFY(!w->hasUnsavedData());
     m_asked.clear();
     ds->edit(0);
@@ -280,6 +299,11 @@ void TestFrmBaseTableWnd::fieldEditorNewMode() {
     TfrmCampoTabela editor;
     editor.setNewMode("T");
     editor.Prepare(meta);
+    editor.show();
+    // All page tabs in sight, and the typing starts in the field's name, not in the read-only table name.
+    QVERIFY(editor.pgcCampo->tabBar()->width() >= editor.pgcCampo->tabBar()->sizeHint().width());
+    QCOMPARE(editor.focusWidget(), editor.edtNomeCampo);
+    test::saveScreenshot(&editor, "field-editor-new");
     QCOMPARE(editor.windowTitle(), "Adicionando Novo Campo");
     QVERIFY(!editor.btnOk->isEnabled());
     editor.edtNomeCampo->setText("codigo");
@@ -292,6 +316,7 @@ void TestFrmBaseTableWnd::fieldEditorNewMode() {
     QVERIFY(editor.pgcCampo->isTabVisible(editor.pgcCampo->indexOf(editor.tsAutoinc)));
     QCOMPARE(editor.pgcCampo->currentWidget(), editor.tsAutoinc);
     editor.chkCriarAutomatismo->setChecked(true);
+    test::saveScreenshot(&editor, "field-editor-autoincrement");
     editor.okClick();
     QVERIFY(editor.resultText().startsWith(
         "ALTER TABLE T\rADD CODIGO INTEGER\rNOT NULL ;\rCREATE GENERATOR GEN_T_ID;"));

@@ -1,5 +1,10 @@
+#include "comparer/CompareRun.h"
+#include "comparer/IsqlOracle.h"
+#include "comparer/SqlText.h"
+#include "comparer/TIBSQLExec.h"
 #include "ddl/DdlRun.h"
 #include "fb/Statement.h"
+#include "sqltools/ScriptExecutor.h"
 #include "support/TestDb.h"
 #include "tables/FieldDdl.h"
 #include "tables/TableDdl.h"
@@ -50,6 +55,8 @@ private slots:
     void tableDdlText();
     void emptyKeySectionsAndQuotedName();
     void ddlRecreatesTheColumns();
+    void ddlRebuildsFixtureTables_data();
+    void ddlRebuildsFixtureTables();
     void keyStatements();
     void columnStatement_data();
     void columnStatement();
@@ -57,6 +64,7 @@ private slots:
     void domainInformation_data();
     void domainInformation();
     void fieldPositionMovesColumns();
+    void arrayColumnsKeepTheirBounds();
 };
 
 void TestTableDdl::fieldListAndKeys() {
@@ -135,7 +143,7 @@ void TestTableDdl::tableDdlText() {
         "TOTAL COMPUTED BY (VALOR * 2),",
         "ATIVO BOOLEAN,",
         "\"Mixed Case\" CHAR(3),",
-        "NOTA BLOB SUB_TYPE 1,",
+        "NOTA BLOB SUB_TYPE 1 SEGMENT SIZE 80,",
         "CRIADO TIMESTAMP,",
         "X DOUBLE PRECISION ",
         ");",
@@ -153,7 +161,11 @@ void TestTableDdl::tableDdlText() {
         b59,
         "/****             Chave(s) Estrangeira(s)               ****/",
         b59,
-        "ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A,B) REFERENCES R (X,Y);",
+        "ALTER TABLE T ADD CONSTRAINT FK_T_R FOREIGN KEY (A,B) REFERENCES R (X,Y) ON DELETE CASCADE;",
+        "\r",
+        b59,
+        "/****             Checagem(ns)                          ****/",
+        b59,
         "\r",
     };
     QCOMPARE(lines.mid(2), expected);
@@ -161,6 +173,7 @@ void TestTableDdl::tableDdlText() {
     QCOMPARE(expected.at(21).size(), 61);
     QCOMPARE(expected.at(26).size(), 61);
     QCOMPARE(expected.at(31).size(), 61);
+    QCOMPARE(expected.at(36).size(), 61);
 }
 
 void TestTableDdl::emptyKeySectionsAndQuotedName() {
@@ -187,6 +200,10 @@ void TestTableDdl::emptyKeySectionsAndQuotedName() {
                                "\r",
                                b59,
                                "/****             Chave(s) Estrangeira(s)               ****/",
+                               b59,
+                               "\r",
+                               b59,
+                               "/****             Checagem(ns)                          ****/",
                                b59,
                                "\r",
                            }));
@@ -227,6 +244,126 @@ void TestTableDdl::ddlRecreatesTheColumns() {
     TableMetadata t(tr, "T");
     QCOMPARE(t.LoadConstraintList(ForeignKey).at(0).fields, "A,B");
     QCOMPARE(t.GetKeyFieldList(UniqueKey), QStringList{"NOME"});
+}
+
+// The order in which the statements of several tables' texts can run on a database that holds none of
+// them yet: every CREATE TABLE, then the unique and primary keys, the foreign keys, the checks.
+int phaseOf(const QString& statement) {
+    // The banner that heads each table's text comes with its first statement.
+    QString text = statement;
+    text.remove(QRegularExpression(QStringLiteral("^(\\s*/\\*.*?\\*/)*"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    text = text.simplified().toUpper();
+    if (text.startsWith(QLatin1String("CREATE TABLE")))
+        return 0;
+    if (text.contains(QLatin1String(" FOREIGN KEY (")))
+        return 2;
+    if (text.contains(QRegularExpression(QStringLiteral("^ALTER TABLE .* ADD (CONSTRAINT .* )?CHECK"))))
+        return 3;
+    return 1;
+}
+
+void TestTableDdl::ddlRebuildsFixtureTables_data() {
+    QTest::addColumn<QString>("folder");
+    const QDir dir(QStringLiteral(QM_SOURCE_DIR "/tests/tables/fixtures"));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+// Each table's DDL text, run on an empty database that holds the same domains, rebuilds the table: the
+// comparer finds no difference in the tables, their keys and checks, and isql-fb's own extract of both
+// databases agrees (indexes of their own, which the text does not hold, left out).
+void TestTableDdl::ddlRebuildsFixtureTables() {
+    QFETCH(QString, folder);
+    const auto dir = qm::test::makeTempDir();
+    const QString master = dir->filePath(QStringLiteral("master.fdb"));
+    const QString target = dir->filePath(QStringLiteral("target.fdb"));
+    for (const QString& path : {master, target}) {
+        QString error = qm::test::isqlCreateDatabase(path);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        error = qm::test::isqlRunFile(path, folder + QStringLiteral("/domains.sql"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    QString error = qm::test::isqlRunFile(master, folder + QStringLiteral("/tables.sql"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // The statements of every table's text, read as the script executor reads a pasted text (each
+    // statement's lines as written: a CHECK keeps its layout), run phase by phase on the empty copy.
+    QStringList phases[4];
+    QString texts;
+    {
+        fb::ConnectParams params;
+        params.database = master;
+        params.user = QStringLiteral("SYSDBA");
+        fb::Attachment attachment = fb::Attachment::attach(params);
+        fb::Transaction tr(attachment);
+        TableMetadata any(tr, QString());
+        const QStringList tables = any.FillTableNames();
+        QVERIFY(!tables.isEmpty());
+        for (const QString& table : tables) {
+            TableMetadata meta(tr, table);
+            const QString text =
+                generateTableDdl(TableStructure::read(meta), When).join(QStringLiteral("\r\n"));
+            texts += text + QStringLiteral("\r\n");
+            qm::comparer::TIBSQLExec reader;
+            QVERIFY2(reader.LoadScriptFromText(text), qPrintable(text));
+            for (int i = 0; i < reader.Count(); ++i) {
+                const qm::comparer::TStatement& statement = reader.Statement(i);
+                if (qm::comparer::StmtType::isExecutable(statement.type))
+                    phases[phaseOf(statement.text())]
+                        << qm::comparer::closeLineComment(statement.text()) + u';';
+            }
+        }
+    }
+    for (const QStringList& phase : phases) {
+        qm::sqltools::ScriptExecutor run;
+        run.connect(target, QStringLiteral("SYSDBA"), qEnvironmentVariable("QM_TEST_PASSWORD"));
+        QString runErrors;
+        const bool ok = run.run(phase.join(QStringLiteral("\n")), [&](const qm::sqltools::ScriptError& e) {
+            runErrors += e.message + QStringLiteral("\n") + e.script + QStringLiteral("\n");
+        });
+        run.disconnect();
+        QVERIFY2(ok, qPrintable(runErrors + QStringLiteral("\n--- texts:\n") + texts));
+    }
+
+    using qm::comparer::TCompareObject;
+    qm::comparer::CompareRun compare;
+    compare.master.DatabaseName = master;
+    compare.target.DatabaseName = target;
+    compare.kinds = {
+        TCompareObject::coDomain,     TCompareObject::coTable,      TCompareObject::coPrimaryKey,
+        TCompareObject::coForeignKey, TCompareObject::coUnique,     TCompareObject::coCheck,
+        TCompareObject::coDefault,    TCompareObject::coCtrDefault, TCompareObject::coDescription};
+    const qm::comparer::CompareRunResult result = compare.run();
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(u'\n')));
+    QVERIFY2(!result.hasWork, qPrintable(result.script + QStringLiteral("\n--- texts:\n") + texts));
+
+    const QList<QRegularExpression> ownIndexes = {
+        QRegularExpression(QStringLiteral("^CREATE (UNIQUE )?((ASC|ASCENDING|DESC|DESCENDING) )?INDEX ")),
+        QRegularExpression(QStringLiteral("Index definitions"))};
+    const QString wanted = qm::test::isqlExtract(master, ownIndexes);
+    const QString got = qm::test::isqlExtract(target, ownIndexes);
+    if (wanted != got) {
+        qInfo().noquote() << qm::test::firstDifference(wanted, got);
+        qInfo().noquote() << "--- texts:\n" + texts;
+        QFAIL("isql-fb -x of the rebuilt tables differs from the fixture's");
+    }
+}
+
+// An array column shows its bounds in the field grid's type and in the DDL text, which declares it again.
+void TestTableDdl::arrayColumnsKeepTheirBounds() {
+    qm::test::TestDb db;
+    db.exec({"CREATE TABLE A (L VARCHAR(15) [5], G NUMERIC(9,3) [0:2, -1:1], N BLOB SUB_TYPE 1 SEGMENT SIZE "
+             "400)"});
+    fb::Transaction tr(db.attachment());
+    TableMetadata meta(tr, "A");
+    const auto fields = meta.LoadFieldList();
+    QCOMPARE(fields.at(0).typeName, "VARCHAR [5]");
+    QCOMPARE(fields.at(1).typeName, "NUMERIC [0:2, -1:1]");
+    const QStringList lines = generateTableDdl(TableStructure::read(meta), When);
+    QVERIFY2(lines.contains("L VARCHAR(15) [5],"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("G NUMERIC(9,3) [0:2, -1:1],"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("N BLOB SUB_TYPE 1 SEGMENT SIZE 400 "), qPrintable(lines.join('\n')));
 }
 
 void TestTableDdl::keyStatements() {

@@ -1,5 +1,6 @@
 #include "core/GridDataset.h"
 #include "fb/Statement.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "widgets/Ask.h"
 #include "widgets/DataGrid.h"
@@ -7,6 +8,8 @@
 
 #include <QAction>
 #include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QValueAxis>
 
 using qm::core::GridDataset;
 using qm::test::TestDb;
@@ -112,7 +116,189 @@ private slots:
     void print();
     void datasetGoesFirst();
     void cancelLoadingAll();
+    void footerNeverCutsANumber();
+    void groupRowsShowTheirCaptionWhole();
+    void chartInTheGridsNumberFormat();
+    void editingStateFollowsTheFirstKey();
+    void firstTimeUserSeesHowToFilterAndGroup_data();
+    void firstTimeUserSeesHowToFilterAndGroup();
+    void boldHeadersStayAfterReload();
+    void recordIndicatorMarksTheCurrentRow();
 };
+
+// A sum wider than its column widens the column; a column narrowed again shows the sum cut on the
+// right (its leading digits stay), whole in the tooltip.
+void TestDataGrid::footerNeverCutsANumber() {
+    Fixture f(2000, 500);
+    f.dataset.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    f.grid.view()->header()->resizeSection(2, 30);
+    f.trigger("spSomatorios");
+    const QString sum = f.grid.footerText(2);
+    QCOMPARE(sum, QStringLiteral("2.501.250,00"));
+    auto* cell = f.grid.findChild<QLabel*>(QStringLiteral("footer_2"));
+    QVERIFY(f.grid.view()->header()->sectionSize(2) >= cell->fontMetrics().horizontalAdvance(sum));
+    QVERIFY(cell->width() >= cell->fontMetrics().horizontalAdvance(sum));
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-footer-sum"));
+    f.grid.view()->header()->resizeSection(2, 40);
+    cell->repaint();
+    QCOMPARE(cell->toolTip(), sum);
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-footer-narrow"));
+}
+
+// With summaries on, a group row spans the row: "GRP : impar" is read in full; its sums are in its
+// tooltip (and drawn under their columns where there is room).
+void TestDataGrid::groupRowsShowTheirCaptionWhole() {
+    Fixture f(12);
+    f.trigger("spGroupData");
+    f.grid.setGroupColumns({4});
+    f.trigger("spSomatorios");
+    auto* view = f.grid.view();
+    view->header()->resizeSection(0, 30);
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        QVERIFY(view->isFirstColumnSpanned(r, {}));
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("GRP : impar"));
+    QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("GRP : impar\nID: 36.00\nAMOUNT: 45.00"));
+    view->expandAll();
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-groups-summaries"));
+}
+
+// The chart's captions and value axis use the grid's number format, never "1.348e+07".
+void TestDataGrid::chartInTheGridsNumberFormat() {
+    Fixture f(2000, 500);
+    f.grid.setGroupColumns({4});
+    f.trigger("spGrafico");
+    auto* chart = f.grid.chart();
+    const auto& data = chart->chartData();
+    for (int d = 0; d <= int(qm::widgets::DataGridChart::Diagram::Area); ++d) {
+        chart->setDiagram(qm::widgets::DataGridChart::Diagram(d));
+        QCOMPARE(chart->valueCaptions(), (QStringList{data.labels[0][0], data.labels[0][1]}));
+        QVERIFY(chart->chartView()->chart()->localizeNumbers());
+        const auto axes = chart->chartView()->chart()->axes();
+        bool valueAxis = false;
+        for (QAbstractAxis* axis : axes)
+            if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+                valueAxis = true;
+                QCOMPARE(values->labelFormat(), QStringLiteral("%.2f"));
+            }
+        QVERIFY(valueAxis);
+        if (d == 0)
+            qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-chart-columns"));
+    }
+    QCOMPARE(data.labels[0][0], QStringLiteral("1,250,000.00"));
+}
+
+// Typing in a cell starts editing the row at once: "Salvar" and "Cancelar" on, "Editar" off; Escape in
+// an unchanged row leaves it.
+void TestDataGrid::editingStateFollowsTheFirstKey() {
+    Fixture f(3);
+    auto* view = f.grid.view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 1));
+    QTest::keyClick(view, Qt::Key_X);
+    QCOMPARE(f.dataset.state(), GridDataset::State::Edit);
+    QCOMPARE(f.dataset.editRow(), 1);
+    QVERIFY(f.action("btnPost")->isEnabled());
+    QVERIFY(f.action("btnCancel")->isEnabled());
+    QVERIFY(!f.action("btnEdit")->isEnabled());
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-editing"));
+    const auto openEditor = [view]() -> QLineEdit* {
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    QLineEdit* editor = openEditor();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(f.dataset.state(), GridDataset::State::Browse);
+    QVERIFY(f.action("btnEdit")->isEnabled());
+    QVERIFY(!f.action("btnPost")->isEnabled());
+    // Typing and leaving the cell with Enter writes the row on "Salvar".
+    QTest::keyClick(view, Qt::Key_Z);
+    editor = openEditor();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.dataset.state(), GridDataset::State::Edit);
+    f.trigger("btnPost");
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T WHERE NAME = 'z'")), 1);
+}
+
+void TestDataGrid::firstTimeUserSeesHowToFilterAndGroup_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("no setting") << ""
+                                << "Filtragem Rápida";
+    QTest::newRow("filter row on") << "True"
+                                   << "linha de filtro";
+}
+
+// With no filter yet, the filter box says how to make one; the group-by box says what it is for.
+void TestDataGrid::firstTimeUserSeesHowToFilterAndGroup() {
+    QFETCH(QString, setting);
+    QFETCH(QString, hint);
+    Fixture f(12);
+    Environment env;
+    env.filterRow = setting;
+    f.grid.setEnvironment(&env);
+    f.trigger("spFiltro");
+    f.trigger("spGroupData");
+    auto* help = f.grid.findChild<QLabel*>(QStringLiteral("lbFilterHint"));
+    QVERIFY(help->isVisibleTo(&f.grid));
+    QVERIFY2(help->text().contains(hint), qPrintable(help->text()));
+    QCOMPARE(f.grid.findChild<QCheckBox*>(QStringLiteral("chkFilterActive"))->text(),
+             QStringLiteral("Filtro ativo"));
+    QCOMPARE(f.grid.findChild<QLabel*>(QStringLiteral("lbGroupBy"))->text(), QStringLiteral("Agrupar por:"));
+    auto* group = f.grid.findChild<QComboBox*>(QStringLiteral("cbGroupColumn"));
+    QCOMPARE(group->itemText(0), QStringLiteral("(escolha uma coluna)"));
+    QCOMPARE(group->count(), 6);
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-first-time-") +
+                                          (setting.isEmpty() ? "plain" : "filter-row"));
+    // With a filter, the hint gives way to the filter's text.
+    f.grid.setColumnFilter(1, QStringLiteral("n1"));
+    QVERIFY(!help->isVisibleTo(&f.grid));
+}
+
+// The bold headers of NOT NULL columns stay when the owner opens the same query again.
+void TestDataGrid::boldHeadersStayAfterReload() {
+    Fixture f(3);
+    f.grid.setColumnBold(0, true);
+    f.dataset.close();
+    f.tr->commit();
+    f.grid.reload(0);
+    QVERIFY(f.grid.isColumnBold(0));
+    QVERIFY(!f.grid.isColumnBold(1));
+    qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-browse"));
+}
+
+// A column left of the rows marks the current row (and only it), and follows it; it takes no room from
+// the rows and lines up with them under the header.
+void TestDataGrid::recordIndicatorMarksTheCurrentRow() {
+    Fixture f(5);
+    auto* view = f.grid.view();
+    auto* indicator = view->findChild<QWidget*>(QStringLiteral("rowIndicator"));
+    QVERIFY(indicator && indicator->isVisible());
+    const QRect rows = view->viewport()->geometry();
+    QCOMPARE(indicator->geometry().right() + 1, rows.left());
+    QCOMPARE(indicator->y(), rows.y());
+    QCOMPARE(view->header()->geometry().left(), rows.left());
+    const auto marked = [&](int row) {
+        const QImage picture = indicator->grab().toImage();
+        const QRect band = view->visualRect(view->model()->index(row, 0)).adjusted(0, 1, 0, -1);
+        const QRgb background = picture.pixel(1, band.top());
+        int differing = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 0; x < picture.width() - 1; ++x)
+                differing += picture.pixel(x, y) != background;
+        return differing > 4;
+    };
+    for (int current : {0, 3}) {
+        view->setCurrentIndex(view->model()->index(current, 1));
+        for (int row = 0; row < 5; ++row)
+            QVERIFY2(marked(row) == (row == current), qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+}
 
 void TestDataGrid::navigation() {
     Fixture f(120, 50); // the first batch fills the view: no more is read
