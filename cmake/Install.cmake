@@ -2,6 +2,9 @@
 # The program finds its language files in ../share/quillmarsh beside its folder and keeps its settings in
 # ~/.config/quillmarsh when it runs from a system folder.
 include(GNUInstallDirs)
+# Installing (and packaging) takes what is built and never builds: a package made from the test build does
+# not rebuild half the tree behind the tests' back.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS quillmarsh quillmarsh-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Languages/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmarsh/Languages)

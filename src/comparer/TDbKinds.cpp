@@ -2,6 +2,7 @@
 
 #include "comparer/ScriptOut.h"
 #include "comparer/TObjs.h"
+#include "core/DdlTriggerEvents.h"
 
 namespace qm::comparer {
 
@@ -282,58 +283,6 @@ constexpr qint64 AnyDdlEvents = 0x7FFFFFFFFFFFDFFELL;
 const char* const DatabaseEvents[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
                                       "TRANSACTION ROLLBACK"};
 
-// The metadata change each bit of a DDL trigger's type stands for (empty: no event).
-const char* const DdlEvents[] = {
-    "",
-    "CREATE TABLE",
-    "ALTER TABLE",
-    "DROP TABLE",
-    "CREATE PROCEDURE",
-    "ALTER PROCEDURE",
-    "DROP PROCEDURE",
-    "CREATE FUNCTION",
-    "ALTER FUNCTION",
-    "DROP FUNCTION",
-    "CREATE TRIGGER",
-    "ALTER TRIGGER",
-    "DROP TRIGGER",
-    "",
-    "",
-    "",
-    "CREATE EXCEPTION",
-    "ALTER EXCEPTION",
-    "DROP EXCEPTION",
-    "CREATE VIEW",
-    "ALTER VIEW",
-    "DROP VIEW",
-    "CREATE DOMAIN",
-    "ALTER DOMAIN",
-    "DROP DOMAIN",
-    "CREATE ROLE",
-    "ALTER ROLE",
-    "DROP ROLE",
-    "CREATE INDEX",
-    "ALTER INDEX",
-    "DROP INDEX",
-    "CREATE SEQUENCE",
-    "ALTER SEQUENCE",
-    "DROP SEQUENCE",
-    "CREATE USER",
-    "ALTER USER",
-    "DROP USER",
-    "CREATE COLLATION",
-    "DROP COLLATION",
-    "ALTER CHARACTER SET",
-    "CREATE PACKAGE",
-    "ALTER PACKAGE",
-    "DROP PACKAGE",
-    "CREATE PACKAGE BODY",
-    "DROP PACKAGE BODY",
-    "CREATE MAPPING",
-    "ALTER MAPPING",
-    "DROP MAPPING",
-};
-
 } // namespace
 
 TTrgData::Scope TTrgData::scope() const {
@@ -365,9 +314,7 @@ QString TTrgData::eventsText() const {
         const qint64 bits = type & ~qint64(1) & ~DdlTriggerBit;
         if ((bits | DdlTriggerBit) == AnyDdlEvents)
             return QStringLiteral("ANY DDL STATEMENT");
-        for (size_t bit = 1; bit < std::size(DdlEvents); ++bit)
-            if ((bits >> bit) & 1 && *DdlEvents[bit])
-                events << QString::fromLatin1(DdlEvents[bit]);
+        events = core::ddlTriggerEventNames(bits);
     } else {
         static const char* const Events[] = {"", "INSERT", "UPDATE", "DELETE"};
         const qint64 v = type + 1;

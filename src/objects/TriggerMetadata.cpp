@@ -1,6 +1,7 @@
 #include "objects/TriggerMetadata.h"
 
 #include "comparer/SqlText.h"
+#include "core/DdlTriggerEvents.h"
 #include "core/Identifiers.h"
 #include "fb/Statement.h"
 #include "tables/TableDdl.h"
@@ -44,64 +45,13 @@ const char* const EventNames[] = {"", "INSERT", "UPDATE", "DELETE"};
 constexpr int DatabaseTriggerBase = 8192;
 
 // DDL triggers: bit 0 is the moment (1 AFTER), bits 13 and 14 the kind, each other bit one event.
-const char* const DdlEvents[] = {"",
-                                 "CREATE TABLE",
-                                 "ALTER TABLE",
-                                 "DROP TABLE",
-                                 "CREATE PROCEDURE",
-                                 "ALTER PROCEDURE",
-                                 "DROP PROCEDURE",
-                                 "CREATE FUNCTION",
-                                 "ALTER FUNCTION",
-                                 "DROP FUNCTION",
-                                 "CREATE TRIGGER",
-                                 "ALTER TRIGGER",
-                                 "DROP TRIGGER",
-                                 "",
-                                 "",
-                                 "",
-                                 "CREATE EXCEPTION",
-                                 "ALTER EXCEPTION",
-                                 "DROP EXCEPTION",
-                                 "CREATE VIEW",
-                                 "ALTER VIEW",
-                                 "DROP VIEW",
-                                 "CREATE DOMAIN",
-                                 "ALTER DOMAIN",
-                                 "DROP DOMAIN",
-                                 "CREATE ROLE",
-                                 "ALTER ROLE",
-                                 "DROP ROLE",
-                                 "CREATE INDEX",
-                                 "ALTER INDEX",
-                                 "DROP INDEX",
-                                 "CREATE SEQUENCE",
-                                 "ALTER SEQUENCE",
-                                 "DROP SEQUENCE",
-                                 "CREATE USER",
-                                 "ALTER USER",
-                                 "DROP USER",
-                                 "CREATE COLLATION",
-                                 "DROP COLLATION",
-                                 "ALTER CHARACTER SET",
-                                 "CREATE PACKAGE",
-                                 "ALTER PACKAGE",
-                                 "DROP PACKAGE",
-                                 "CREATE PACKAGE BODY",
-                                 "DROP PACKAGE BODY",
-                                 "CREATE MAPPING",
-                                 "ALTER MAPPING",
-                                 "DROP MAPPING"};
 
 QString ddlTypeText(qint64 code) {
     const QString moment = (code & 1) ? QStringLiteral(" AFTER ") : QStringLiteral(" BEFORE ");
     // ANY DDL STATEMENT sets every event bit, those no server has defined yet too.
     if (code & (qint64(1) << 62))
         return moment + QStringLiteral("ANY DDL STATEMENT ");
-    QStringList events;
-    for (int bit = 1; bit < int(std::size(DdlEvents)); ++bit)
-        if ((code >> bit) & 1 && *DdlEvents[bit])
-            events << QLatin1String(DdlEvents[bit]);
+    const QStringList events = core::ddlTriggerEventNames(code);
     if (events.isEmpty())
         return {};
     return moment + events.join(QStringLiteral(" OR ")) + u' ';
