@@ -20,9 +20,9 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("fetch_bench", os.path.join(HERE, "..", "fetch", "run.py"))
-fetch = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fetch)
+fetch_file = importlib.util.spec_from_file_location("fetch_bench", os.path.join(HERE, "..", "fetch", "run.py"))
+fetch = importlib.util.module_from_spec(fetch_file)
+fetch_file.loader.exec_module(fetch)
 
 
 def build_target(master, target, rows):

@@ -21,9 +21,9 @@ RELEASE = os.path.join(ROOT, "build", "release")
 
 
 def load_fetch():
-    spec = importlib.util.spec_from_file_location("fetch_bench", os.path.join(ROOT, "bench", "fetch", "run.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    fetch_file = importlib.util.spec_from_file_location("fetch_bench", os.path.join(ROOT, "bench", "fetch", "run.py"))
+    module = importlib.util.module_from_spec(fetch_file)
+    fetch_file.loader.exec_module(module)
     return module
 
 
