@@ -6,6 +6,7 @@
 #include "options/FileAssociations.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/GridLook.h"
 #include "widgets/TranslateForm.h"
 
 #include <QApplication>
@@ -31,10 +32,6 @@ const QString Section = QStringLiteral("frmEnvironmentOptions");
 
 QString langText(const char* key, const char* portuguese) {
     return core::lang().text(Section, QLatin1String(key), QString::fromUtf8(portuguese));
-}
-
-QColor rgb(unsigned value) {
-    return QColor(QRgb(value));
 }
 
 } // namespace
@@ -153,28 +150,9 @@ EnvironmentSettings TfrmEnvironmentOptions::settings() const {
     return s;
 }
 
-void TfrmEnvironmentOptions::applyGridLook(QTableView* grid, const QString& look) {
-    const GridLookColours c = gridLookColours(look);
-    if (c.native()) {
-        // The style sheet goes first: taking it away puts back the palette it found.
-        grid->setStyleSheet(QString());
-        grid->setPalette(QApplication::palette(grid));
-        return;
-    }
-    QPalette p = grid->palette();
-    p.setColor(QPalette::Base, rgb(c.base));
-    p.setColor(QPalette::AlternateBase, rgb(c.alternate));
-    p.setColor(QPalette::Text, rgb(c.text));
-    p.setColor(QPalette::Highlight, rgb(c.highlight));
-    p.setColor(QPalette::HighlightedText, QColor(Qt::white));
-    grid->setPalette(p);
-    grid->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                                       "border: 0px; border-right: 1px solid %3; padding: 3px; }")
-                            .arg(rgb(c.header).name(), rgb(c.headerText).name(), rgb(c.alternate).name()));
-}
-
 void TfrmEnvironmentOptions::cbTemaChange() {
-    applyGridLook(cxTema, cbTema->currentIndex() <= 0 ? QStringLiteral("Normal") : cbTema->currentText());
+    widgets::paintGridLook(cxTema,
+                           cbTema->currentIndex() <= 0 ? QStringLiteral("Normal") : cbTema->currentText());
 }
 
 void TfrmEnvironmentOptions::SpTBXButton1Click() {

@@ -24,7 +24,6 @@ public:
 
     static std::vector<shell::WindowEntry> registrations();
     // Paints a grid with a look of gridLooks() ("Normal": the native look).
-    static void applyGridLook(QTableView* grid, const QString& look);
 
     // What the controls hold now.
     EnvironmentSettings settings() const;

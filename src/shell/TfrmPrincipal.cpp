@@ -4,6 +4,7 @@
 #include "shell/TfrmRegistrarBase.h"
 #include "shell/WindowRegistry.h"
 #include "widgets/Ask.h"
+#include "widgets/GridLook.h"
 #include "widgets/Icons.h"
 #include "widgets/TWBButton.h"
 #include "widgets/TranslateForm.h"

@@ -1,12 +1,14 @@
 #include "widgets/DataGrid.h"
 
 #include "core/GridExport.h"
+#include "core/Language.h"
 #include "core/ProgramGridEnvironment.h"
 #include "fb/Error.h"
 #include "widgets/Ask.h"
 #include "widgets/DataGridBand.h"
 #include "widgets/DataGridChart.h"
 #include "widgets/DataGridXlsx.h"
+#include "widgets/TranslateForm.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -207,8 +209,12 @@ public:
     }
 };
 
-const QString ChartNeedsGroup =
-    QStringLiteral("É necessário existir pelo menos um nível de agrupamento de dados!");
+// The grid is part of many windows: its texts are in a language-file section of its own.
+const QString GridSection = QStringLiteral("DataGrid");
+
+QString gridText(const char* key, const QString& portuguese) {
+    return core::lang().text(GridSection, QString::fromLatin1(key), portuguese);
+}
 
 // "Planilha do Excel (*.xlsx)" as Ask's "description|mask" filter.
 QString askFilter(const QString& qtFilter) {
@@ -256,7 +262,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
     m_groupButtons->addWidget(groupLabel);
     m_groupAdd = new QComboBox(m_groupBox);
     m_groupAdd->setObjectName(QStringLiteral("cbGroupColumn"));
-    m_groupAdd->setToolTip(QStringLiteral("Escolha uma coluna para agrupar as linhas pelos seus valores"));
+    m_groupAdd->setToolTip(gridText(
+        "ChooseColumnHint", QStringLiteral("Escolha uma coluna para agrupar as linhas pelos seus valores")));
     m_groupAdd->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_groupButtons->addWidget(m_groupAdd);
     m_groupButtons->addStretch();
@@ -405,6 +412,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_environment(&core::prog
 
     m_filter.setDynamicSortFilter(false);
     buildToolBar();
+    TranslateControls(this, GridSection, core::lang().LanguageFile);
+    m_countCaption = action(QStringLiteral("btnCountRec"))->text();
     useModel();
     updateNavigation();
 }
@@ -665,7 +674,7 @@ void DataGrid::datasetReset() {
     m_fitColumns = true;
     m_fetchError->clear();
     m_fetchError->hide();
-    action(QStringLiteral("btnCountRec"))->setText(QStringLiteral("Contar Registros"));
+    action(QStringLiteral("btnCountRec"))->setText(m_countCaption);
     action(QStringLiteral("spGrid"))->setChecked(true);
     m_stack->setCurrentIndex(0);
     const bool editable = m_dataset && m_dataset->isEditable();
@@ -673,7 +682,7 @@ void DataGrid::datasetReset() {
         if (a->property("editing").toBool())
             a->setVisible(editable);
     m_groupAdd->clear();
-    m_groupAdd->addItem(QStringLiteral("(escolha uma coluna)"));
+    m_groupAdd->addItem(gridText("ChooseColumn", QStringLiteral("(escolha uma coluna)")));
     if (m_dataset)
         for (const fb::Column& c : m_dataset->columns())
             m_groupAdd->addItem(c.alias);
@@ -884,7 +893,7 @@ bool DataGrid::ensureAllRows() {
         progress.setWindowModality(Qt::WindowModal);
         progress.setRange(0, 0);
         progress.setMinimumDuration(300);
-        progress.setCancelButtonText(QStringLiteral("Cancelar"));
+        progress.setCancelButtonText(gridText("Cancel", QStringLiteral("Cancelar")));
         progress.setLabelText(QString::number(m_dataset->loadedRows()) + u' ' + m_countWord);
         QEventLoop loop;
         const auto onProgress = connect(m_dataset, &GridDataset::loadProgress, &progress, [&](int rows) {
@@ -954,11 +963,14 @@ void DataGrid::updateFilterBox() {
     m_filterHint->setVisible(none);
     m_filterHint->setText(
         core::gridFilterRowShown(m_environment)
-            ? QStringLiteral("Sem filtro: digite o valor procurado na linha de filtro, sobre os títulos das "
-                             "colunas.")
-            : QStringLiteral(
-                  "Sem filtro: para filtrar, ligue a Filtragem Rápida (Config.ini, [OPCOES_GRID] "
-                  "FILTRA_RAPIDA=True); uma linha de filtro aparece sobre os títulos das colunas."));
+            ? gridText("NoFilterRow",
+                       QStringLiteral("Sem filtro: digite o valor procurado na linha de filtro, "
+                                      "sobre os títulos das colunas."))
+            : gridText(
+                  "NoFilterRowOff",
+                  QStringLiteral("Sem filtro: para filtrar, ligue a Filtragem Rápida (Config.ini, "
+                                 "[OPCOES_GRID] FILTRA_RAPIDA=True); uma linha de filtro aparece sobre os "
+                                 "títulos das colunas.")));
     m_filterBox->setVisible(m_filterBoxMode == FilterBox::Always || m_filter.hasFilter());
 }
 
@@ -1097,7 +1109,9 @@ void DataGrid::showGridView() {
 
 void DataGrid::showChartView() {
     if (m_groups.groupColumns().empty()) {
-        showMessage(ChartNeedsGroup);
+        showMessage(
+            gridText("ChartNeedsGroup",
+                     QStringLiteral("É necessário existir pelo menos um nível de agrupamento de dados!")));
         showGridView();
         return;
     }
@@ -1123,8 +1137,8 @@ void DataGrid::askExport(Export format) {
         QStringLiteral("Arquivo HTML (*.html)"), QStringLiteral("Arquivo Texto (*.txt)")};
     static const QString suffixes[] = {QStringLiteral("xlsx"), QStringLiteral("xml"), QStringLiteral("html"),
                                        QStringLiteral("txt")};
-    QString name =
-        askSaveFileName(QStringLiteral("Exportar dados"), filters[int(format)], suffixes[int(format)]);
+    QString name = askSaveFileName(gridText("ExportTitle", QStringLiteral("Exportar dados")),
+                                   filters[int(format)], suffixes[int(format)]);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
@@ -1164,7 +1178,7 @@ void DataGrid::askChartExport(bool jpeg) {
     const QString filter = jpeg ? QStringLiteral("Arquivo de imagem Bitmap (*.jpeg)")
                                 : QStringLiteral("Arquivo de imagem Bitmap (*.bmp)");
     const QString suffix = jpeg ? QStringLiteral("jpeg") : QStringLiteral("bmp");
-    QString name = askSaveFileName(QStringLiteral("Exportar dados"), filter, suffix);
+    QString name = askSaveFileName(gridText("ExportTitle", QStringLiteral("Exportar dados")), filter, suffix);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

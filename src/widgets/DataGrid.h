@@ -131,6 +131,7 @@ private:
     core::GridGroupModel m_groups;
     QString m_caption = QStringLiteral("Impressão da Visualização Atual");
     QString m_countWord = QStringLiteral("registros");
+    QString m_countCaption; // the count button's caption before any count
     QSet<int> m_boldColumns;
     QStringList m_boldColumnsOf; // the column names the bold marks were set for
     core::SummaryKind m_summaryKind = core::SummaryKind::Sum;

@@ -1,5 +1,7 @@
 #include "widgets/DataGridChart.h"
 
+#include "core/Language.h"
+
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -69,7 +71,8 @@ void DataGridChart::rebuild() {
     // The value axis in the grid's number format ("#,##0.00"), in the program's language.
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale());
-    chart->setTitle(QStringLiteral("Gráfico da Consulta"));
+    chart->setTitle(core::lang().text(QStringLiteral("DataGrid"), QStringLiteral("ChartTitle"),
+                                      QStringLiteral("Gráfico da Consulta")));
     chart->legend()->setVisible(true);
     const Diagram kind = diagram();
     const auto& d = m_data;

@@ -13,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTableView>
 
 namespace qm::widgets {
 
@@ -110,30 +109,40 @@ QString formSection(const QWidget* window) {
     return window->objectName().section(u'_', 0, 0);
 }
 
-void TranslateForm(QWidget* window, const QString& languageFile) {
-    if (!window || languageFile == core::LanguageState::Portuguese)
-        return;
+namespace {
+
+std::shared_ptr<core::IniFile> languageIni(const QString& languageFile) {
     // The open language file of the run serves when it is the one asked for.
     std::shared_ptr<core::IniFile> ini = core::lang().LanguageIni;
     if (!ini || ini->path() != languageFile)
         ini = std::make_shared<core::IniFile>(languageFile);
+    return ini;
+}
+
+void translateControls(QWidget* root, const core::IniFile& ini, const QString& section) {
+    QList<QObject*> objects;
+    collect(root, root, objects);
+    for (QObject* o : objects)
+        translateOne(o, ini, section);
+}
+
+} // namespace
+
+void TranslateForm(QWidget* window, const QString& languageFile) {
+    if (!window || languageFile == core::LanguageState::Portuguese)
+        return;
+    const std::shared_ptr<core::IniFile> ini = languageIni(languageFile);
     window->setUpdatesEnabled(false);
     const QString section = formSection(window);
     window->setWindowTitle(ini->value(section, QStringLiteral("Caption")));
-    QList<QObject*> objects;
-    collect(window, window, objects);
-    for (QObject* o : objects)
-        translateOne(o, *ini, section);
+    translateControls(window, *ini, section);
     window->setUpdatesEnabled(true);
 }
 
-void ApplyGridLook(QWidget* window, const QString& skinName) {
-    if (!window)
+void TranslateControls(QWidget* part, const QString& section, const QString& languageFile) {
+    if (!part || languageFile == core::LanguageState::Portuguese)
         return;
-    for (QTableView* grid : window->findChildren<QTableView*>()) {
-        grid->setProperty("nativeLook", skinName == QStringLiteral("Normal"));
-        grid->setProperty("skinName", skinName);
-    }
+    translateControls(part, *languageIni(languageFile), section);
 }
 
 } // namespace qm::widgets

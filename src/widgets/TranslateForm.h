@@ -16,11 +16,12 @@ namespace qm::widgets {
 // window (dialogs, MDI children) are translated on their own, not here.
 void TranslateForm(QWidget* window, const QString& languageFile);
 
+// The same for a part that several windows share (the data grid): its named controls read their keys
+// from the given section (and its "_hints" section); the caption of the window holding it is not
+// touched. A window's own TranslateForm leaves these controls alone unless its section names them.
+void TranslateControls(QWidget* part, const QString& section, const QString& languageFile);
+
 // The section a window reads: its object name up to the first "_".
 QString formSection(const QWidget* window);
-
-// Gives every grid (table view) of a window the configured look: property "nativeLook" is true when
-// the skin is exactly "Normal"; property "skinName" holds the skin.
-void ApplyGridLook(QWidget* window, const QString& skinName);
 
 } // namespace qm::widgets

@@ -13,6 +13,7 @@
 #include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "widgets/Ask.h"
+#include "widgets/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 using namespace qm;
 using namespace qm::options;
@@ -37,6 +40,8 @@ private slots:
     void okWritesCancelDoesNot();
     void associationsFollowTheBoxes();
     void gridLookPreview();
+    void programGridsTakeTheChosenLook_data();
+    void programGridsTakeTheChosenLook();
     void aboutBox();
     void mainWindowCommands();
 
@@ -178,6 +183,43 @@ void TestFrmEnvironmentOptions::gridLookPreview() {
     // Every listed look but "Normal" paints something of its own.
     for (const QString& look : gridLooks())
         QCOMPARE(gridLookColours(look).native(), look == QLatin1String("Normal"));
+}
+
+void TestFrmEnvironmentOptions::programGridsTakeTheChosenLook_data() {
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<QString>("base"); // empty: the native colour
+    QTest::newRow("listed look") << "Blue"
+                                 << "#f3f8fe";
+    QTest::newRow("other name of a look") << "Office2010Black"
+                                          << "#2b2b2b";
+    QTest::newRow("native") << "Normal"
+                            << "";
+}
+
+// The look chosen in the options paints the grids of the windows opened afterwards: the data grid's rows
+// and the plain table grids alike.
+void TestFrmEnvironmentOptions::programGridsTakeTheChosenLook() {
+    QFETCH(QString, look);
+    QFETCH(QString, base);
+    writeConfig(QStringLiteral("[OPCOES_GRID]\nCURRENT=") + look + u'\n');
+    app::registerProgramWindows();
+    shell::TfrmPrincipal main(1046);
+    main.show();
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("frmGrids"));
+    auto* layout = new QVBoxLayout(form);
+    auto* data = new widgets::DataGrid(form);
+    auto* table = new QTableWidget(3, 3, form);
+    layout->addWidget(data);
+    layout->addWidget(table);
+    const QColor native = table->palette().color(QPalette::Base);
+    main.OpenChildWindow(form, QStringLiteral("Grades"), 0, 0, false);
+    auto* rows = data->findChild<QTreeView*>(QStringLiteral("gridView"));
+    const QColor expected = base.isEmpty() ? native : QColor(base);
+    QCOMPARE(rows->palette().color(QPalette::Base), expected);
+    QCOMPARE(table->palette().color(QPalette::Base), expected);
+    test::saveScreenshot(form, QStringLiteral("grid-look-") + look);
+    main.Closing = true;
 }
 
 void TestFrmEnvironmentOptions::aboutBox() {

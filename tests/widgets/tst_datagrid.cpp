@@ -1,4 +1,5 @@
 #include "core/GridDataset.h"
+#include "core/Language.h"
 #include "fb/Statement.h"
 #include "support/Screenshots.h"
 #include "support/TestDb.h"
@@ -123,6 +124,7 @@ private slots:
     void firstTimeUserSeesHowToFilterAndGroup_data();
     void firstTimeUserSeesHowToFilterAndGroup();
     void boldHeadersStayAfterReload();
+    void englishTexts();
     void recordIndicatorMarksTheCurrentRow();
 };
 
@@ -258,6 +260,39 @@ void TestDataGrid::firstTimeUserSeesHowToFilterAndGroup() {
     // With a filter, the hint gives way to the filter's text.
     f.grid.setColumnFilter(1, QStringLiteral("n1"));
     QVERIFY(!help->isVisibleTo(&f.grid));
+}
+
+// The grid is part of many windows; in English its own texts come from its section of the language file.
+void TestDataGrid::englishTexts() {
+    const QString file = QStringLiteral(QM_SOURCE_DIR "/Languages/en_us.ini");
+    qm::core::lang().LanguageFile = file;
+    qm::core::lang().LanguageIni = std::make_shared<qm::core::IniFile>(file);
+    {
+        Fixture f(12);
+        Environment env;
+        env.filterRow = QStringLiteral("True");
+        f.grid.setEnvironment(&env);
+        f.trigger("spFiltro");
+        f.trigger("spGroupData");
+        QCOMPARE(f.action("btnInsert")->text(), QStringLiteral("Insert"));
+        QCOMPARE(f.action("btnLast")->toolTip(), QStringLiteral("Last"));
+        QCOMPARE(f.action("spExcel")->text(), QStringLiteral("Excel Spreadsheet"));
+        QCOMPARE(f.action("btnCountRec")->text(), QStringLiteral("Count Records"));
+        QCOMPARE(f.grid.findChild<QLabel*>(QStringLiteral("lbGroupBy"))->text(), QStringLiteral("Group by:"));
+        QCOMPARE(f.grid.findChild<QComboBox*>(QStringLiteral("cbGroupColumn"))->itemText(0),
+                 QStringLiteral("(choose a column)"));
+        QVERIFY(f.grid.findChild<QLabel*>(QStringLiteral("lbFilterHint"))->text().startsWith("No filter:"));
+        auto* diagram = f.grid.findChild<QComboBox*>(QStringLiteral("cbDiagram"));
+        QCOMPARE(diagram->count(), 5);
+        QCOMPARE(diagram->itemText(4), QStringLiteral("Pie"));
+        qm::test::saveScreenshot(&f.grid, QStringLiteral("datagrid-english"));
+        // Counting and reloading keep the English caption to come back to.
+        f.trigger("btnCountRec");
+        f.dataset.openTable(QStringLiteral("T"));
+        f.dataset.waitForIdle();
+        QCOMPARE(f.action("btnCountRec")->text(), QStringLiteral("Count Records"));
+    }
+    qm::core::lang() = qm::core::LanguageState{};
 }
 
 // The bold headers of NOT NULL columns stay when the owner opens the same query again.
