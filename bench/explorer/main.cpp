@@ -1,7 +1,8 @@
 // Times the explorer: from connect to the filled tree on a large database, against isql-fb running the
-// ten category queries (output to /dev/null), and each keystroke of the filter box on that tree.
+// category queries (output to /dev/null), and each keystroke of the filter box on that tree. Each figure
+// is the median of --runs runs (default 3).
 //
-//   bench_explorer [--scale F] [--dir DIR]
+//   bench_explorer [--scale F] [--dir DIR] [--runs N]
 //
 // The database is built once per scale in DIR (default /tmp/qm-bench-explorer) and reused.
 #include "core/ProgramHome.h"
@@ -19,20 +20,23 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 struct Sizes {
     int tables = 10000, views = 1000, procedures = 2000, triggers = 5000, indexes = 3000, generators = 2000,
-        domains = 500, exceptions = 500;
+        domains = 500, exceptions = 500, functions = 2000, packages = 500;
     Sizes scaled(double f) const {
         auto s = [f](int n) { return std::max(1, int(n * f)); };
-        return {s(tables),  s(views),      s(procedures), s(triggers),
-                s(indexes), s(generators), s(domains),    s(exceptions)};
+        return {s(tables),     s(views),   s(procedures), s(triggers),  s(indexes),
+                s(generators), s(domains), s(exceptions), s(functions), s(packages)};
     }
+    // Each package holds a procedure and a function of its own.
     int total() const {
-        return tables + views + procedures + triggers + indexes + generators + domains + exceptions;
+        return tables + views + procedures + triggers + indexes + generators + domains + exceptions +
+               functions + packages * 3;
     }
 };
 
@@ -59,6 +63,17 @@ QStringList schema(const Sizes& n) {
         sql << QStringLiteral("CREATE SEQUENCE %1").arg(name("GEN", i));
     for (int i = 0; i < n.exceptions; ++i)
         sql << QStringLiteral("CREATE EXCEPTION %1 'x'").arg(name("EXC", i));
+    for (int i = 0; i < n.functions; ++i)
+        sql << QStringLiteral("CREATE FUNCTION %1 (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X; END")
+                   .arg(name("FUN", i));
+    for (int i = 0; i < n.packages; ++i) {
+        sql << QStringLiteral("CREATE PACKAGE %1 AS BEGIN PROCEDURE P (X INTEGER); FUNCTION F RETURNS "
+                              "INTEGER; END")
+                   .arg(name("PKG", i));
+        sql << QStringLiteral("CREATE PACKAGE BODY %1 AS BEGIN PROCEDURE P (X INTEGER) AS BEGIN END "
+                              "FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END END")
+                   .arg(name("PKG", i));
+    }
     return sql;
 }
 
@@ -80,6 +95,11 @@ void build(const QString& path, const Sizes& n) {
     }
     db.detach();
     QFile::rename(create.connect.database, path);
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double isqlSeconds(const QString& path, const QString& dir) {
@@ -105,6 +125,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     double scale = 1.0;
+    int runs = 3;
     QString dir = QStringLiteral("/tmp/qm-bench-explorer");
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
@@ -112,6 +133,8 @@ int main(int argc, char** argv) {
             scale = args[i + 1].toDouble();
         else if (args[i] == QStringLiteral("--dir"))
             dir = args[i + 1];
+        else if (args[i] == QStringLiteral("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
     }
     QDir().mkpath(dir);
     const Sizes n = Sizes().scaled(scale);
@@ -124,16 +147,17 @@ int main(int argc, char** argv) {
     }
 
     // isql first, alone on the file (an embedded engine in another process cannot share it).
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i)
-        best = std::min(best, isqlSeconds(path, dir));
+    QList<double> isqlRuns;
+    for (int i = 0; i < runs; ++i)
+        isqlRuns << isqlSeconds(path, dir);
+    const double isql = median(isqlRuns);
 
     qm::core::home::setHome(dir + QStringLiteral("/home"));
     qm::widgets::Ask::setHandler([](const qm::widgets::Ask::Request& r) {
         std::fprintf(stderr, "asked: %s\n", qPrintable(r.text));
         return qm::widgets::Ask::Answer{true, {}};
     });
-    double ours = 1e9;
+    QList<double> ourRuns;
     int nodes = 0;
     QList<double> keystrokes;
     {
@@ -143,7 +167,7 @@ int main(int argc, char** argv) {
         main.show();
         auto* node = main.AddDatabaseNode(qm::core::RegisteredDatabases::makeRecord(
             QStringLiteral("big"), path, {}, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, {}));
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < runs; ++i) {
             main.tree()->setCurrentItem(node);
             main.DisconnectDatabase();
             QApplication::processEvents();
@@ -151,7 +175,7 @@ int main(int argc, char** argv) {
             t.start();
             main.ConnectDatabase();
             QApplication::processEvents(); // the tree is drawn
-            ours = std::min(ours, t.nsecsElapsed() / 1e9);
+            ourRuns << t.nsecsElapsed() / 1e9;
         }
         for (int i = 0; i < node->childCount(); ++i)
             nodes += 1 + node->child(i)->childCount();
@@ -169,13 +193,21 @@ int main(int argc, char** argv) {
         main.tree()->setCurrentItem(node);
         main.DisconnectDatabase();
     }
+    const double ours = median(ourRuns);
     double worst = 0;
     for (double k : keystrokes)
         worst = std::max(worst, k);
     std::printf("objects %d, nodes %d\n", n.total(), nodes);
-    std::printf("isql-fb ten queries: %.3f s\n", best);
-    std::printf("connect to filled tree: %.3f s (ratio %.2f, %.2f us per node)\n", ours, ours / best,
+    std::printf("categories %d, runs %d (medians)\n", int(qm::core::objectKinds().size()), runs);
+    std::printf("isql-fb category queries: %.3f s (", isql);
+    for (double r : isqlRuns)
+        std::printf(" %.3f", r);
+    std::printf(" )\n");
+    std::printf("connect to filled tree: %.3f s (ratio %.2f, %.2f us per node) (", ours, ours / isql,
                 ours * 1e6 / std::max(1, nodes));
+    for (double r : ourRuns)
+        std::printf(" %.3f", r);
+    std::printf(" )\n");
     std::printf("filter keystrokes: worst %.1f ms (", worst);
     for (double k : keystrokes)
         std::printf(" %.1f", k);

@@ -51,6 +51,9 @@ QString autoIncrementText(const QString& table, const QString& column, const Aut
 // " (START WITH n)" when the initial value is not 0. As with a generator set to n, the first value
 // given is n + 1.
 QString identityClause(const QString& initialValue);
+// The same for a column read from the database, by its generator's initial value (0 unless the column
+// was declared with START WITH): the clause its declaration is written with again.
+QString identityClause(qint64 initialValue);
 
 // "ALTER TABLE t ALTER old TO new;"
 QString renameFieldStatement(const QString& table, const QString& oldName, const QString& newName);

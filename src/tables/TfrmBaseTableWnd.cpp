@@ -133,7 +133,7 @@ QWidget* TfrmBaseTableWnd::buildFieldsTab() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsCampos"));
     auto* layout = new QVBoxLayout(page);
-    grdCampos = new QTableWidget(0, 11);
+    grdCampos = new QTableWidget(0, 12);
     grdCampos->setObjectName(QStringLiteral("grdCampos"));
     const QStringList headers = {"#",
                                  "CE",
@@ -145,13 +145,14 @@ QWidget* TfrmBaseTableWnd::buildFieldsTab() {
                                  "Tamanho do Campo",
                                  "Precisão",
                                  "Escala",
-                                 "Computado Por"};
+                                 "Computado Por",
+                                 "Identidade"};
     grdCampos->setHorizontalHeaderLabels(headers);
     grdCampos->setProperty("qmColumnNames",
                            QStringList{"grdCampos_POSICAO", "grdCampos_CE", "grdCampos_CP", "grdCampos_Nome",
                                        "grdCampos_Dominio", "grdCampos_Tipo", "grdCampos_NaoNulo",
                                        "grdCampos_Tamanho", "grdCampos_Precisao", "grdCampos_Escala",
-                                       "grdCampos_Computado"});
+                                       "grdCampos_Computado", "grdCampos_Identidade"});
     grdCampos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdCampos->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCampos->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -336,6 +337,7 @@ void TfrmBaseTableWnd::LoadFieldList() {
         grdCampos->setItem(row, 8, readOnlyItem(f.precisionText()));
         grdCampos->setItem(row, 9, readOnlyItem(f.scaleText()));
         grdCampos->setItem(row, 10, readOnlyItem(f.computedBy));
+        grdCampos->setItem(row, 11, readOnlyItem(f.identity ? identityClause(f.identityStart) : QString()));
     }
     grdCampos->resizeColumnsToContents();
     if (!m_fields.empty())

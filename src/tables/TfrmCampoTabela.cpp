@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "objects/TfrmAlterDomain.h"
+#include "tables/TableDdl.h"
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
 
@@ -297,7 +298,11 @@ void TfrmCampoTabela::Prepare(TableMetadata& metadata) {
 }
 
 void TfrmCampoTabela::fillDomainInfo(const QString& domain) {
-    const QString text = m_metadata ? domainInfoText(m_metadata->domainInfo(domain)) : QString();
+    QString text = m_metadata ? domainInfoText(m_metadata->domainInfo(domain)) : QString();
+    // An identity column is fed by its own generator: shown here, and no other auto-increment scheme
+    // is offered for it (the text no longer reads as a bare integer type).
+    if (m_mode == 2 && m_field.identity)
+        text += CR + identityClause(m_field.identityStart);
     mmInfo->setPlainText(text);
     if (text.contains(QStringLiteral("\rCOMPUTED BY ")))
         spEditarDom->setVisible(false);
@@ -320,6 +325,13 @@ void TfrmCampoTabela::spEditarDomClick() {
     objects::TfrmAlterDomain dialog(this);
     if (!dialog.Prepare(m_metadata->attachment(), target, input))
         return;
+    // The server takes a default on an identity column's own domain without a word, and an identity
+    // column is always NOT NULL: neither is offered for one.
+    if (m_field.identity) {
+        dialog.edtDefault->setEnabled(false);
+        dialog.edtDefault->setPlaceholderText(QString());
+        dialog.chkNulo->setEnabled(false);
+    }
     dialog.exec();
     if (dialog.saved())
         fillDomainInfo(input.domain);
