@@ -13,6 +13,15 @@ namespace qm::ddl {
 // origin), trimmed; the whole message, trimmed, when the first line has no ":".
 QString errorDisplayText(const QString& message);
 
+// The statements of a DDL text in the order the server is to get them, each exactly as written (line
+// breaks, indentation and the comments inside it kept) without its terminator. The text is read by the
+// script engine's reader: ";" ends a statement except inside a procedure, trigger, function, package or
+// block body, SET TERM changes the terminator, and SET TERM lines, empty statements and client settings
+// (SET NAMES, SET AUTODDL, display settings, COMMIT) are not among the statements. False, with the reason
+// in error, when the text cannot be read (a quote or comment left open, a statement the reader does not
+// know, a CONNECT or CREATE DATABASE): nothing of it is to be executed then.
+bool splitDdlStatements(const QString& text, QStringList& statements, QString& error);
+
 // One run of a DDL text on a connection and transaction of its own: the statements are executed in
 // order until one fails; the transaction stays open until commit() or rollback(), and is rolled back
 // when the object goes away undecided.
@@ -24,9 +33,9 @@ public:
     DdlRun(const DdlRun&) = delete;
     DdlRun& operator=(const DdlRun&) = delete;
 
-    // Starts the transaction and executes the text: split into statements (SET TERM lines and empty
-    // statements are not sent), or whole as one statement. False when a statement failed; the
-    // statements before it stay in the open transaction.
+    // Starts the transaction and executes the text: split into statements (splitDdlStatements), or whole
+    // as one statement. False when a statement failed, or when the text could not be split (nothing is
+    // executed then); the statements before a failed one stay in the open transaction.
     bool execute(const QString& text, bool split);
     // The shown text of the error that stopped execute() (or commit()), empty when there was none.
     const QString& errorText() const { return m_errorText; }

@@ -11,6 +11,8 @@
 #include "widgets/SqlTextEdit.h"
 #include "widgets/TranslateForm.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -70,6 +73,7 @@ TfrmTriggersWnd::TfrmTriggersWnd(const core::TItemKind& selected, Mode mode, QWi
     setWindowTitle(QStringLiteral("Automatismo - "));
     buildUi();
     widgets::TranslateForm(this, core::lang().LanguageFile);
+    showKindFields();
     if (m_mode == Mode::Create)
         setWindowTitle(createCaption(selected));
 }
@@ -108,6 +112,10 @@ void TfrmTriggersWnd::buildUi() {
         edtNomeTri->setText(text.toUpper());
         edtNomeTri->setCursorPosition(at);
     });
+    cbKind = new QComboBox;
+    cbKind->setObjectName(QStringLiteral("cbKind"));
+    cbKind->addItems({QStringLiteral("Tabela"), QStringLiteral("Banco de dados"), QStringLiteral("DDL")});
+    connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { showKindFields(); });
     cbTables = new QComboBox;
     cbTables->setObjectName(QStringLiteral("cbTables"));
     cbTables->setMinimumWidth(220);
@@ -123,30 +131,61 @@ void TfrmTriggersWnd::buildUi() {
     chkInsert = eventBox("chkInsert", QStringLiteral("INSERIR"));
     chkUpdate = eventBox("chkUpdate", QStringLiteral("EDITAR"));
     chkDelete = eventBox("chkDelete", QStringLiteral("DELETAR"));
-    fields->addWidget(label("lblNome", QStringLiteral("Nome")), 0, 0);
-    fields->addWidget(edtNomeTri, 0, 1);
-    fields->addWidget(label("lblTabela", QStringLiteral("Para Tabela")), 0, 2);
-    fields->addWidget(cbTables, 0, 3);
-    fields->addWidget(label("lblPosicao", QStringLiteral("Posição")), 1, 0);
-    fields->addWidget(edtPosition, 1, 1, Qt::AlignLeft);
-    fields->addWidget(label("lblTipo", QStringLiteral("Tipo do Automatismo")), 1, 2);
-    fields->addWidget(cbTypeTrig, 1, 3, Qt::AlignLeft);
+    fields->addWidget(label("lblEspecie", QStringLiteral("Automatismo de")), 0, 0);
+    fields->addWidget(cbKind, 0, 1, Qt::AlignLeft);
+    fields->addWidget(label("lblNome", QStringLiteral("Nome")), 1, 0);
+    fields->addWidget(edtNomeTri, 1, 1);
+    fields->addWidget(label("lblTabela", QStringLiteral("Para Tabela")), 1, 2);
+    fields->addWidget(cbTables, 1, 3);
+    fields->addWidget(label("lblPosicao", QStringLiteral("Posição")), 2, 0);
+    fields->addWidget(edtPosition, 2, 1, Qt::AlignLeft);
+    fields->addWidget(label("lblTipo", QStringLiteral("Tipo do Automatismo")), 2, 2);
+    fields->addWidget(cbTypeTrig, 2, 3, Qt::AlignLeft);
     auto* events = new QHBoxLayout;
     events->addWidget(chkAtivo);
     events->addSpacing(24);
     events->addWidget(chkInsert);
     events->addWidget(chkUpdate);
     events->addWidget(chkDelete);
+    // A new database trigger: the one event it fires on.
+    lblEvento = label("lblEvento", QStringLiteral("Evento"));
+    events->addWidget(lblEvento);
+    cbDbEvent = new QComboBox;
+    cbDbEvent->setObjectName(QStringLiteral("cbDbEvent"));
+    for (const QString& event : databaseTriggerEvents())
+        cbDbEvent->addItem(QStringLiteral("ON ") + event, event);
+    events->addWidget(cbDbEvent);
+    // A new DDL trigger: every statement, or the ones checked in the list.
+    chkAnyDdl = new QCheckBox(QStringLiteral("Qualquer instrução DDL"));
+    chkAnyDdl->setObjectName(QStringLiteral("chkAnyDdl"));
+    connect(chkAnyDdl, &QCheckBox::toggled, this, [this] { showKindFields(); });
+    events->addWidget(chkAnyDdl);
     // Database and DDL triggers show their events here; the server keeps them when the trigger is saved.
     lblEventos = label("lblEventos", QString());
     lblEventos->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblEventos->hide();
     events->addWidget(lblEventos);
     events->addStretch();
-    fields->addLayout(events, 2, 0, 1, 4);
+    fields->addLayout(events, 3, 0, 1, 4);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
     formLayout->addLayout(fields);
+    lstDdlEvents = new QListWidget;
+    lstDdlEvents->setObjectName(QStringLiteral("lstDdlEvents"));
+    lstDdlEvents->setFlow(QListView::LeftToRight);
+    lstDdlEvents->setWrapping(true);
+    lstDdlEvents->setResizeMode(QListView::Adjust);
+    int widest = 0;
+    for (const QString& event : ddlTriggerEvents()) {
+        auto* item = new QListWidgetItem(event, lstDdlEvents);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        widest = std::max(widest, lstDdlEvents->fontMetrics().horizontalAdvance(event));
+    }
+    const int rowHeight = lstDdlEvents->fontMetrics().height() + 8;
+    lstDdlEvents->setGridSize(QSize(widest + 40, rowHeight));
+    lstDdlEvents->setFixedHeight(rowHeight * 6 + 6);
+    formLayout->addWidget(lstDdlEvents);
     synDDL = new widgets::SqlTextEdit;
     synDDL->setObjectName(QStringLiteral("synDDL"));
     formLayout->addWidget(synDDL, 1);
@@ -201,6 +240,44 @@ void TfrmTriggersWnd::FormShow() {
     ensureTransaction();
 }
 
+TriggerKind TfrmTriggersWnd::kind() const {
+    // The entries are in the order of the kinds.
+    return TriggerKind(std::clamp(cbKind->currentIndex(), 0, int(TriggerKind::Ddl)));
+}
+
+void TfrmTriggersWnd::setKind(TriggerKind kind) {
+    cbKind->setCurrentIndex(int(kind));
+}
+
+QStringList TfrmTriggersWnd::checkedDdlEvents() const {
+    QStringList events;
+    for (int i = 0; i < lstDdlEvents->count(); ++i)
+        if (lstDdlEvents->item(i)->checkState() == Qt::Checked)
+            events << lstDdlEvents->item(i)->text();
+    return events;
+}
+
+void TfrmTriggersWnd::showKindFields() {
+    // An existing trigger keeps its kind and, unless it is a table trigger, its events: they are shown
+    // as text. A new one offers the fields of the kind chosen.
+    const bool creating = m_mode == Mode::Create;
+    const TriggerKind k = creating ? kind() : triggerKind(m_row.type);
+    cbKind->setEnabled(creating);
+    const bool table = k == TriggerKind::Table;
+    cbTables->setEnabled(table);
+    cbTypeTrig->setEnabled(k != TriggerKind::Database && (creating || table));
+    for (QWidget* w : std::initializer_list<QWidget*>{chkInsert, chkUpdate, chkDelete}) {
+        w->setVisible(table);
+        w->setEnabled(table);
+    }
+    lblEvento->setVisible(creating && k == TriggerKind::Database);
+    cbDbEvent->setVisible(creating && k == TriggerKind::Database);
+    chkAnyDdl->setVisible(creating && k == TriggerKind::Ddl);
+    lstDdlEvents->setVisible(creating && k == TriggerKind::Ddl);
+    lstDdlEvents->setEnabled(!chkAnyDdl->isChecked());
+    lblEventos->setVisible(!creating && !table);
+}
+
 void TfrmTriggersWnd::PrepareTrigger() {
     if (m_mode == Mode::Edit) {
         m_objectName = m_selected.ObjectName.trimmed();
@@ -209,6 +286,7 @@ void TfrmTriggersWnd::PrepareTrigger() {
         m_objectName = NewTriggerName;
         edtNomeTri->setText(NewTriggerName);
         synDDL->setText(newTriggerBody().join(QStringLiteral("\r\n")));
+        showKindFields();
         ensureTransaction();
         markClean();
     }
@@ -233,9 +311,8 @@ void TfrmTriggersWnd::LoadTrigger() {
     else if (m_row.inactive == 1)
         chkAtivo->setChecked(false);
     const bool tableTrigger = triggerKind(m_row.type) == TriggerKind::Table;
-    for (QWidget* w : std::initializer_list<QWidget*>{cbTables, cbTypeTrig, chkInsert, chkUpdate, chkDelete})
-        w->setEnabled(tableTrigger);
-    lblEventos->setVisible(!tableTrigger);
+    setKind(triggerKind(m_row.type));
+    showKindFields();
     lblEventos->setText(
         tableTrigger ? QString()
                      : core::lang().text(Section, QStringLiteral("lblEventos"), QStringLiteral("Eventos")) +
@@ -261,6 +338,10 @@ void TfrmTriggersWnd::GenerateTriggerDDL() {
 TriggerForm TfrmTriggersWnd::form() const {
     TriggerForm f;
     f.createMode = m_mode == Mode::Create;
+    f.kind = kind();
+    f.databaseEvent = cbDbEvent->currentData().toString();
+    f.ddlEvents = checkedDdlEvents();
+    f.anyDdl = chkAnyDdl->isChecked();
     f.objectName = m_objectName;
     f.name = edtNomeTri->text();
     f.table = cbTables->currentText();

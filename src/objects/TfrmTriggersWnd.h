@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
@@ -55,9 +56,16 @@ public:
     // Saves the form; true when the user committed.
     bool SaveTrigger();
 
+    // The kind a new trigger is made as: table, database or DDL.
+    TriggerKind kind() const;
+    void setKind(TriggerKind kind);
+    // The DDL events checked in the list, in its order.
+    QStringList checkedDdlEvents() const;
+
     QToolButton* SpTBXItem1 = nullptr;
     QTabWidget* SpTBXTabControl1 = nullptr;
     QLineEdit* edtNomeTri = nullptr;
+    QComboBox* cbKind = nullptr;
     QComboBox* cbTables = nullptr;
     QSpinBox* edtPosition = nullptr;
     QCheckBox* chkAtivo = nullptr;
@@ -66,6 +74,10 @@ public:
     QCheckBox* chkUpdate = nullptr;
     QCheckBox* chkDelete = nullptr;
     QLabel* lblEventos = nullptr;
+    QLabel* lblEvento = nullptr;
+    QComboBox* cbDbEvent = nullptr;
+    QCheckBox* chkAnyDdl = nullptr;
+    QListWidget* lstDdlEvents = nullptr;
     widgets::SqlTextEdit* synDDL = nullptr;
     widgets::SqlTextEdit* SynMemo1 = nullptr;
 
@@ -75,6 +87,8 @@ protected:
 
 private:
     void buildUi();
+    // Shows the fields of the kind chosen in cbKind (create mode) or of the loaded trigger.
+    void showKindFields();
     void FormShow();
     bool ensureTransaction();
     void markClean();

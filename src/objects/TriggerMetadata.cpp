@@ -7,6 +7,7 @@
 #include "tables/TableDdl.h"
 
 #include <iterator>
+#include <limits>
 
 namespace qm::objects {
 
@@ -60,14 +61,8 @@ QString ddlTypeText(qint64 code) {
 } // namespace
 
 TriggerKind triggerKind(qint64 code) {
-    switch ((code >> 13) & 3) {
-    case 1:
-        return TriggerKind::Database;
-    case 2:
-        return TriggerKind::Ddl;
-    default:
-        return TriggerKind::Table;
-    }
+    const int kind = int((code >> 13) & 3);
+    return kind <= int(TriggerKind::Ddl) ? TriggerKind(kind) : TriggerKind::Table;
 }
 
 std::optional<TriggerEvents> formEvents(qint64 code) {
@@ -150,22 +145,24 @@ QString eventWords(int code) {
     }
 }
 
+QStringList databaseTriggerEvents() {
+    // In the order of their type codes, from DatabaseTriggerBase on.
+    return {QStringLiteral("CONNECT"), QStringLiteral("DISCONNECT"), QStringLiteral("TRANSACTION START"),
+            QStringLiteral("TRANSACTION COMMIT"), QStringLiteral("TRANSACTION ROLLBACK")};
+}
+
+QStringList ddlTriggerEvents() {
+    return core::ddlTriggerEventNames(std::numeric_limits<qint64>::max() & ~qint64(1));
+}
+
 QString triggerTypeText(qint64 code) {
     if (triggerKind(code) == TriggerKind::Ddl)
         return ddlTypeText(code);
-    switch (code) {
-    case DatabaseTriggerBase:
-        return QStringLiteral(" ON CONNECT ");
-    case DatabaseTriggerBase + 1:
-        return QStringLiteral(" ON DISCONNECT ");
-    case DatabaseTriggerBase + 2:
-        return QStringLiteral(" ON TRANSACTION START ");
-    case DatabaseTriggerBase + 3:
-        return QStringLiteral(" ON TRANSACTION COMMIT ");
-    case DatabaseTriggerBase + 4:
-        return QStringLiteral(" ON TRANSACTION ROLLBACK ");
-    default:
-        break;
+    if (triggerKind(code) == TriggerKind::Database) {
+        const QStringList events = databaseTriggerEvents();
+        const qint64 event = code - DatabaseTriggerBase;
+        return event >= 0 && event < events.size() ? QStringLiteral(" ON ") + events[event] + u' '
+                                                   : QString();
     }
     if (code <= 0 || code >= DatabaseTriggerBase || eventSlot(int(code), 1) == 0)
         return {};
@@ -177,17 +174,29 @@ QString triggerTypeText(qint64 code) {
 }
 
 QString saveTriggerStatement(const TriggerForm& f) {
-    const QString first = f.createMode
-                              ? QStringLiteral("CREATE TRIGGER ") + f.name.trimmed() +
-                                    QStringLiteral(" FOR ") + core::quoteIdentifier(f.table.trimmed())
-                              : QStringLiteral("ALTER TRIGGER ") + core::quoteIdentifier(f.objectName);
+    const bool table = !f.createMode || f.kind == TriggerKind::Table;
+    QString first = f.createMode ? QStringLiteral("CREATE TRIGGER ") + f.name.trimmed()
+                                 : QStringLiteral("ALTER TRIGGER ") + core::quoteIdentifier(f.objectName);
+    if (f.createMode && table)
+        first += QStringLiteral(" FOR ") + core::quoteIdentifier(f.table.trimmed());
     // The second line grows piece by piece, each step trimming what is there.
     QString second = f.active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
-    if (!f.moment.isEmpty())
+    if (!table && f.kind == TriggerKind::Database) {
+        if (!f.databaseEvent.isEmpty())
+            second += QStringLiteral(" ON ") + f.databaseEvent;
+    } else if (!f.moment.isEmpty()) {
         second = second.trimmed() + u' ' + f.moment;
-    const int moment = f.moment.compare(QLatin1String("AFTER"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-    if (const std::optional<int> code = eventCode(f.insert, f.update, f.deleting, moment))
-        second = second.trimmed() + eventWords(*code);
+    }
+    if (table) {
+        const int moment = f.moment.compare(QLatin1String("AFTER"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        if (const std::optional<int> code = eventCode(f.insert, f.update, f.deleting, moment))
+            second = second.trimmed() + eventWords(*code);
+    } else if (f.kind == TriggerKind::Ddl) {
+        const QString events =
+            f.anyDdl ? QStringLiteral("ANY DDL STATEMENT") : f.ddlEvents.join(QStringLiteral(" OR "));
+        if (!events.isEmpty())
+            second = second.trimmed() + u' ' + events;
+    }
     second = second.trimmed() + QStringLiteral(" position ") + f.position.trimmed();
     return first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n") +
            comparer::closeLineComment(f.body) + u';';

@@ -23,8 +23,15 @@ struct TriggerRow {
 };
 
 // A trigger of a table or view, of the database (ON CONNECT ...) or of DDL statements, by its type code.
-enum class TriggerKind { Table, Database, Ddl };
+// Its values are the kind bits of the type code (13 and 14), and the order the triggers window offers them.
+enum class TriggerKind { Table = 0, Database = 1, Ddl = 2 };
 TriggerKind triggerKind(qint64 typeCode);
+
+// The events of a database trigger, as written after ON: CONNECT, DISCONNECT, TRANSACTION START,
+// TRANSACTION COMMIT, TRANSACTION ROLLBACK.
+QStringList databaseTriggerEvents();
+// Every metadata change a DDL trigger can fire on ("CREATE TABLE", ...), in the server's order.
+QStringList ddlTriggerEvents();
 
 // What the form's moment and event boxes say of a trigger type.
 struct TriggerEvents {
@@ -47,14 +54,21 @@ QString eventWords(int code);
 // triggers; empty for an unknown code.
 QString triggerTypeText(qint64 typeCode);
 
-// The text that saves the form. Edit mode: ALTER TRIGGER with the trigger's own name (the name and
-// table of the form are not used); create mode: CREATE TRIGGER name FOR table. Second line: ACTIVE or
-// INACTIVE, the moment, the event words and " position " with the position. Then the body with ";".
+// The text that saves the form. Edit mode: ALTER TRIGGER with the trigger's own name (the name, kind,
+// table and events of the form are not used: the trigger keeps its own); create mode: CREATE TRIGGER
+// name, with FOR table for a table trigger. Second line: ACTIVE or INACTIVE, then the moment and the
+// event words of a table trigger, ON and the event of a database trigger, or the moment and the DDL
+// events (OR between them, ANY DDL STATEMENT for all) of a DDL trigger; then " position " with the
+// position. Then the body with ";".
 struct TriggerForm {
     bool createMode = false;
-    QString objectName; // edit mode: the trigger
-    QString name;       // create mode: "Nome"
-    QString table;      // create mode: "Para Tabela"
+    TriggerKind kind = TriggerKind::Table; // create mode
+    QString databaseEvent;                 // a database trigger's: "CONNECT", "TRANSACTION START", ...
+    QStringList ddlEvents;                 // a DDL trigger's: "CREATE TABLE", ...
+    bool anyDdl = false;                   // a DDL trigger on ANY DDL STATEMENT
+    QString objectName;                    // edit mode: the trigger
+    QString name;                          // create mode: "Nome"
+    QString table;                         // create mode: "Para Tabela"
     QString position;
     bool active = false;
     QString moment; // "BEFORE", "AFTER" or empty (none chosen)

@@ -13,9 +13,13 @@ class TestDdlRun : public QObject {
 private slots:
     void errorDisplayText_data();
     void errorDisplayText();
+    void splitStatements_data();
+    void splitStatements();
+    void unreadableTextRunsNothing();
     void commitKeepsEveryStatement();
     void failingThirdStatementRollsBackAll();
     void setTermProcedureScript();
+    void splitStatementsKeepTheirLayout();
     void wholeTextAsOneStatement();
     void emptyTextExecutesNothing();
     void tableNamesSeeTheRunsOwnTables();
@@ -63,6 +67,74 @@ void TestDdlRun::errorDisplayText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(qm::ddl::errorDisplayText(message), shown);
+}
+
+void TestDdlRun::splitStatements_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("two statements on one line")
+        << "CREATE TABLE A (X INT); CREATE TABLE B (Y INT);"
+        << QStringList{"CREATE TABLE A (X INT)", "CREATE TABLE B (Y INT)"} << true;
+    QTest::newRow("line breaks and indentation kept")
+        << "  CREATE TABLE A (\n    X INT,\n\t  Y INT\n  );  "
+        << QStringList{"CREATE TABLE A (\n    X INT,\n\t  Y INT\n  )"} << true;
+    QTest::newRow("semicolons in quotes and comments")
+        << "INSERT INTO T VALUES ('a;b', 'it''s;'); CREATE TABLE \"A;B\" ( -- the key; first\n  X INT);"
+        << QStringList{"INSERT INTO T VALUES ('a;b', 'it''s;')",
+                       "CREATE TABLE \"A;B\" ( -- the key; first\n  X INT)"}
+        << true;
+    QTest::newRow("line breaks in quoted text keep their kind")
+        << "INSERT INTO T VALUES ('a\r\nb\rc');\r\nCOMMENT ON TABLE T IS 'x\r\ny';"
+        << QStringList{"INSERT INTO T VALUES ('a\r\nb\rc')", "COMMENT ON TABLE T IS 'x\r\ny'"} << true;
+    QTest::newRow("set term body as written, set term lines not sent")
+        << "SET TERM ^ ;\nCREATE PROCEDURE P AS\nBEGIN\n  EXIT; -- done; really\nEND^\nSET TERM ; ^\nDROP "
+           "TABLE A;"
+        << QStringList{"CREATE PROCEDURE P AS\nBEGIN\n  EXIT; -- done; really\nEND", "DROP TABLE A"} << true;
+    QTest::newRow("body without set term")
+        << "CREATE OR ALTER FUNCTION F RETURNS INT AS\nDECLARE X INT;\nBEGIN\n  RETURN 1;\nEND;\nDROP TABLE "
+           "A;"
+        << QStringList{"CREATE OR ALTER FUNCTION F RETURNS INT AS\nDECLARE X INT;\nBEGIN\n  RETURN 1;\nEND",
+                       "DROP TABLE A"}
+        << true;
+    QTest::newRow("set and term inside names are ordinary")
+        << "UPDATE SETTINGS SET TERMINAL = 1;" << QStringList{"UPDATE SETTINGS SET TERMINAL = 1"} << true;
+    QTest::newRow("update set under a custom terminator")
+        << "SET TERM ^ ;\nUPDATE T SET X = 1^\nUPDATE T SET Y = '^'^"
+        << QStringList{"UPDATE T SET X = 1", "UPDATE T SET Y = '^'"} << true;
+    QTest::newRow("text after the last terminator")
+        << "DROP TABLE A;\nDROP TABLE B" << QStringList{"DROP TABLE A", "DROP TABLE B"} << true;
+    QTest::newRow("client settings and commit not sent")
+        << "SET NAMES UTF8;\nSET AUTODDL ON;\nDROP TABLE A;\nCOMMIT WORK;;\n/* the end */"
+        << QStringList{"DROP TABLE A"} << true;
+    QTest::newRow("empty") << "" << QStringList{} << true;
+    QTest::newRow("quote left open") << "DROP TABLE A;\nINSERT INTO T VALUES ('a;\nDROP TABLE B;"
+                                     << QStringList{} << false;
+    QTest::newRow("unknown statement") << "DROP TABLE A;\nFROB T;" << QStringList{} << false;
+    QTest::newRow("another database") << "CONNECT 'other.fdb';\nDROP TABLE A;" << QStringList{} << false;
+}
+
+void TestDdlRun::splitStatements() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, statements);
+    QFETCH(bool, readable);
+    QStringList got;
+    QString error;
+    QCOMPARE(qm::ddl::splitDdlStatements(text, got, error), readable);
+    QCOMPARE(got, statements);
+    QCOMPARE(error.isEmpty(), readable);
+}
+
+void TestDdlRun::unreadableTextRunsNothing() {
+    qm::test::TestDb db;
+    db.detach();
+    DdlRun run(targetOf(db));
+    QVERIFY(!run.execute("CREATE TABLE A (X INT);\nCREATE TABLE B (Y VARCHAR(5) DEFAULT 'x);", true));
+    QCOMPARE(run.executedCount(), 0);
+    QVERIFY2(run.errorText().contains("Line:2"), qPrintable(run.errorText()));
+    run.rollback();
+    QCOMPARE(objects(db), QStringList{});
 }
 
 void TestDdlRun::commitKeepsEveryStatement() {
@@ -119,6 +191,31 @@ void TestDdlRun::setTermProcedureScript() {
     st.execute();
     QVERIFY(st.fetch());
     QCOMPARE(st.value(0).toString(), "1");
+}
+
+// What the server stores is the text as written: a body and a CHECK keep their lines and indentation.
+void TestDdlRun::splitStatementsKeepTheirLayout() {
+    const QString body = "AS\nDECLARE X INT;\nBEGIN\n  X = 1; /* one; */\n  EXIT;\nEND";
+    const QString check = "CHECK (\n    X > 0\n    AND X < 10)";
+    qm::test::TestDb db;
+    db.detach();
+    {
+        DdlRun run(targetOf(db));
+        QVERIFY2(run.execute("CREATE TABLE T (X INT CONSTRAINT C " + check +
+                                 ");\nSET TERM ^ ;\nCREATE PROCEDURE P\n" + body + "^\nSET TERM ; ^",
+                             true),
+                 qPrintable(run.errorText()));
+        QVERIFY(run.commit());
+    }
+    fb::Attachment attachment = fb::Attachment::attach(db.params());
+    fb::Transaction tr(attachment);
+    QCOMPARE(fb::queryStrings(
+                 tr, "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'"),
+             QStringList{body.mid(3)});
+    QCOMPARE(fb::queryStrings(tr, "SELECT FIRST 1 T.RDB$TRIGGER_SOURCE FROM RDB$CHECK_CONSTRAINTS C JOIN "
+                                  "RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME "
+                                  "WHERE C.RDB$CONSTRAINT_NAME = 'C'"),
+             QStringList{check});
 }
 
 void TestDdlRun::wholeTextAsOneStatement() {

@@ -81,6 +81,8 @@ private slots:
     void functionRuns();
     void packageWindowShowsAndSaves();
     void databaseAndDdlTriggers();
+    void newDatabaseAndDdlTriggers_data();
+    void newDatabaseAndDdlTriggers();
     void newFunctionAndPackage();
     void explorerCategories();
 
@@ -371,6 +373,114 @@ void TestFrmFirebird3Objects::databaseAndDdlTriggers() {
     QVERIFY(t.lblEventos->isHidden());
     QVERIFY(t.cbTables->isEnabled());
     QCOMPARE(t.cbTables->currentText(), "CLIENTES");
+}
+
+void TestFrmFirebird3Objects::newDatabaseAndDdlTriggers_data() {
+    QTest::addColumn<int>("kind"); // the entry of "Automatismo de": table, database, DDL
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QStringList>("events"); // DDL events to check, the database event, or table boxes
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("statement"); // its second line
+    QTest::addColumn<QString>("typeText");  // as read back
+
+    QTest::newRow("on connect") << 1 << "" << QStringList{"CONNECT"} << true << "ACTIVE ON CONNECT position 3"
+                                << " ON CONNECT ";
+    QTest::newRow("on transaction rollback, a moment left over")
+        << 1 << "AFTER" << QStringList{"TRANSACTION ROLLBACK"} << false
+        << "INACTIVE ON TRANSACTION ROLLBACK position 3"
+        << " ON TRANSACTION ROLLBACK ";
+    QTest::newRow("ddl events") << 2 << "AFTER" << QStringList{"CREATE TABLE", "DROP PACKAGE BODY"} << true
+                                << "ACTIVE AFTER CREATE TABLE OR DROP PACKAGE BODY position 3"
+                                << " AFTER CREATE TABLE OR DROP PACKAGE BODY ";
+    QTest::newRow("any ddl statement")
+        << 2 << "BEFORE" << QStringList{"ANY"} << false << "INACTIVE BEFORE ANY DDL STATEMENT position 3"
+        << " BEFORE ANY DDL STATEMENT ";
+    QTest::newRow("table") << 0 << "BEFORE" << QStringList{"INSERT", "DELETE"} << true
+                           << "ACTIVE BEFORE INSERT OR DELETE position 3"
+                           << " BEFORE INSERT OR DELETE ";
+}
+
+// A new trigger of each kind, made from "New:Automatismos": the statement built from the form, the
+// trigger the server keeps (events, position, active flag), the explorer told.
+void TestFrmFirebird3Objects::newDatabaseAndDdlTriggers() {
+    QFETCH(int, kind);
+    QFETCH(QString, moment);
+    QFETCH(QStringList, events);
+    QFETCH(bool, active);
+    QFETCH(QString, statement);
+    QFETCH(QString, typeText);
+    test::TestHost host;
+    app::registerProgramWindows();
+    host.selected = record(core::kind::Automatismos, {});
+    QVERIFY(host.open("New:" + core::kind::Automatismos));
+    auto* w = qobject_cast<TfrmTriggersWnd*>(host.opened.first().data());
+    QVERIFY(w);
+    w->resize(900, 600);
+    QCOMPARE(w->cbKind->currentIndex(), 0);
+    QVERIFY(w->cbKind->isEnabled());
+    w->cbKind->setCurrentIndex(kind);
+    // Only the fields of the kind are offered.
+    QCOMPARE(w->cbTables->isEnabled(), kind == 0);
+    QCOMPARE(w->chkInsert->isVisible(), kind == 0);
+    QCOMPARE(w->cbDbEvent->isVisible(), kind == 1);
+    QCOMPARE(w->lstDdlEvents->isVisible(), kind == 2);
+    QCOMPARE(w->cbTypeTrig->isEnabled(), kind != 1);
+    w->edtNomeTri->setText("NOVO_GATILHO");
+    w->edtPosition->setValue(3);
+    w->chkAtivo->setChecked(active);
+    w->cbTypeTrig->setCurrentIndex(w->cbTypeTrig->findText(moment));
+    if (kind == 0) {
+        w->cbTables->setCurrentIndex(w->cbTables->findText("CLIENTES"));
+        w->chkInsert->setChecked(events.contains("INSERT"));
+        w->chkDelete->setChecked(events.contains("DELETE"));
+    } else if (kind == 1) {
+        w->cbDbEvent->setCurrentIndex(w->cbDbEvent->findData(events.first()));
+        QCOMPARE(w->cbDbEvent->count(), 5);
+    } else if (events == QStringList{"ANY"}) {
+        w->chkAnyDdl->setChecked(true);
+        QVERIFY(!w->lstDdlEvents->isEnabled());
+    } else {
+        for (const QString& event : events) {
+            const QList<QListWidgetItem*> items = w->lstDdlEvents->findItems(event, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            items.first()->setCheckState(Qt::Checked);
+        }
+    }
+    QVERIFY(w->hasUnsavedEdits());
+    if (kind == 2 && events.size() == 2)
+        test::saveScreenshot(w, "triggerswnd_new_ddl_trigger");
+    if (kind == 1 && active)
+        test::saveScreenshot(w, "triggerswnd_new_database_trigger");
+    QPointer<QWidget> guard(w);
+    QVERIFY2(w->SaveTrigger(), qPrintable(m_asked.join('\n')));
+    QCOMPARE(m_ran.last().section("\r\n", 0, 0),
+             kind == 0 ? "CREATE TRIGGER NOVO_GATILHO FOR CLIENTES" : "CREATE TRIGGER NOVO_GATILHO");
+    QCOMPARE(m_ran.last().section("\r\n", 1, 1), statement);
+    QVERIFY(m_ran.last().endsWith("; | CRIAR AUTOMATISMO NOVO_GATILHO | whole"));
+    QCOMPARE(host.changedCategories, QStringList{"Automatismos|7"});
+    QTRY_VERIFY(!guard);
+
+    // Read back as the window reads it, and opened again in edit mode.
+    fb::Attachment attachment =
+        fb::Attachment::attach(core::ConnectionValues{m_path, {}, "SYSDBA", {}, {}, {}}.connectParams());
+    fb::Transaction transaction(attachment);
+    const TriggerRow row = TriggerMetadata(transaction).LoadTrigger("NOVO_GATILHO");
+    transaction.rollback();
+    QVERIFY(row.found);
+    QCOMPARE(triggerTypeText(row.type), typeText);
+    QCOMPARE(row.sequence, 3);
+    QCOMPARE(row.inactive, std::optional<int>(active ? 0 : 1));
+    QCOMPARE(row.relation, kind == 0 ? "CLIENTES" : "");
+    TfrmTriggersWnd edit(record(core::kind::Automatismos, "NOVO_GATILHO"), TfrmTriggersWnd::Mode::Edit);
+    edit.PrepareTrigger();
+    edit.show();
+    QCOMPARE(edit.cbKind->currentIndex(), kind);
+    QVERIFY(!edit.cbKind->isEnabled());
+    QCOMPARE(edit.chkAtivo->isChecked(), active);
+    if (kind != 0)
+        QCOMPARE(edit.lblEventos->text(), "Eventos: " + typeText.trimmed());
+    QVERIFY(!edit.hasUnsavedEdits());
+    shell::WindowRegistry::clear();
 }
 
 void TestFrmFirebird3Objects::newFunctionAndPackage() {

@@ -704,6 +704,8 @@ void TestFrmObjectWindows::englishTexts() {
         TfrmTriggersWnd t(record(core::kind::Automatismos, "T_LOG"), TfrmTriggersWnd::Mode::Edit);
         QCOMPARE(t.chkAtivo->text(), "Is Active");
         QCOMPARE(t.cbTypeTrig->itemText(1), "AFTER");
+        QCOMPARE(t.cbKind->itemText(1), "Database");
+        QCOMPARE(t.chkAnyDdl->text(), "Any DDL statement");
         t.resize(800, 500);
         t.PrepareTrigger();
         t.show();

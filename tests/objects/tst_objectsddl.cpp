@@ -327,6 +327,11 @@ void TestObjectsDdl::triggerStatements() {
         saveTriggerStatement(f),
         "ALTER TRIGGER T_BI\r\nACTIVE AFTER INSERT OR UPDATE OR DELETE position 7\r\nAS\r\nBEGIN\r\nEND;");
     QCOMPARE(saveTriggerCaption(f), "EDITAR AUTOMATISMO T_BI");
+    // The kind and events of a new trigger never reach an existing one.
+    f.kind = TriggerKind::Ddl;
+    f.ddlEvents = {"CREATE TABLE"};
+    f.anyDdl = true;
+    QVERIFY(!saveTriggerStatement(f).contains("DDL") && !saveTriggerStatement(f).contains("CREATE TABLE"));
     f.active = false;
     f.moment.clear(); // a type the form does not show: the trigger keeps its own
     f.insert = f.update = f.deleting = false;

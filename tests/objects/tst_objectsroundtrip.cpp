@@ -173,8 +173,6 @@ void TestObjectsRoundTrip::saveUnchanged() {
     QStringList errors;
     const QString script = differences(untouched, path, errors);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-    // Packages saved unchanged still show as different to the comparer: not understood yet.
-    QEXPECT_FAIL("firebird 3", "the comparer sees the saved packages as changed", Abort);
     QVERIFY2(script.isEmpty(), qPrintable(script + "\n--- saved:\n" + ran.join("\n\n")));
     const QString wanted = test::isqlExtract(untouched);
     const QString got = test::isqlExtract(path);

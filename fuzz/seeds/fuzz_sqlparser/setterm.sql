@@ -1,6 +1,0 @@
-SET TERM ^ ;
-CREATE PROCEDURE P AS
-BEGIN
-  X = 1; -- c
-END^
-SET TERM ; ^
