@@ -77,35 +77,6 @@ bool scriptConnectsItself(const comparer::TIBSQLExec& engine) {
     return false;
 }
 
-// The script's bytes: a file of any kind (a pipe, /dev/stdin) or standard input for "-".
-bool readScript(const QString& name, QByteArray& bytes, QString& error) {
-    QFile file;
-    if (name == QLatin1String("-")) {
-        if (!file.open(stdin, QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read standard input: ") + file.errorString();
-            return false;
-        }
-    } else {
-        const QFileInfo info(name);
-        if (!info.exists()) {
-            error = QStringLiteral("File not found: ") + name;
-            return false;
-        }
-        file.setFileName(name);
-        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read %1: %2")
-                        .arg(name, info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
-            return false;
-        }
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 void logLine(const QString& line) {
     writeOut(line.toUtf8() + '\n');
 }
@@ -142,7 +113,7 @@ int runExec(const QStringList& words) {
     }
     const QString script = args->positional[1];
     QByteArray bytes;
-    if (!readScript(script, bytes, error)) {
+    if (!readScriptFile(script, bytes, error)) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 2;
     }
