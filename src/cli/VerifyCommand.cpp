@@ -1,6 +1,7 @@
 #include "cli/VerifyCommand.h"
 
 #include "cli/CliArgs.h"
+#include "cli/StopSignal.h"
 #include "comparer/ScriptText.h"
 #include "comparer/ScriptVerify.h"
 
@@ -18,7 +19,8 @@ const char* const VerifyUsage =
     "      to the copy), MASTER is compared with the copy again, and isql-fb -x of both must match. The\n"
     "      tables the script changes are counted before and after (data it would lose is reported). The\n"
     "      report goes to standard error. Exit code 0: the script applies cleanly and nothing remains;\n"
-    "      4: it does not; 1: the verification could not be carried out.\n";
+    "      4: it does not; 1: the verification could not be carried out; 130/143: stopped by\n"
+    "      SIGINT/SIGTERM (the copy is removed).\n";
 
 comparer::TConnectionOptions comparerOptions(const core::ConnectionValues& values) {
     comparer::TConnectionOptions options;
@@ -37,7 +39,17 @@ int verifyScript(const comparer::TConnectionOptions& master, const comparer::TCo
     verify.target = target;
     verify.script = script;
     verify.kinds = kinds;
+    // A signal stops the verification at its next step, and the copy is removed before the program ends.
+    installStopHandlers();
+    verify.stopRequested = [] {
+        installStopHandlers();
+        return stopSignal() != 0;
+    };
     const comparer::VerifyReport report = verify.run();
+    if (report.cancelled && stopSignal() != 0) {
+        std::fprintf(stderr, "Verification stopped; the copy was removed.\n");
+        return 128 + stopSignal();
+    }
     for (const QString& line : report.lines())
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     if (!report.failure.isEmpty())

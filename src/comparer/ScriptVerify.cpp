@@ -262,15 +262,21 @@ QStringList VerifyReport::lines() const {
     return out;
 }
 
+bool ScriptVerify::stop() {
+    if (!m_cancelled && stopRequested && stopRequested())
+        cancel();
+    return m_cancelled;
+}
+
 void ScriptVerify::log(const QString& line) {
-    if (m_cancelled)
+    if (stop())
         throw Cancelled{};
     if (onLog)
         onLog(line);
 }
 
 void ScriptVerify::step(int percent) {
-    if (m_cancelled)
+    if (stop())
         throw Cancelled{};
     if (onProgress)
         onProgress(percent);
@@ -417,7 +423,7 @@ VerifyReport ScriptVerify::run() {
             const TStatement& st = engine.Statement(index);
             if (!st.skip && (StmtType::isExecutable(st.type) || st.type == StmtType::Query))
                 ++report.statementsRun;
-            if (onProgress)
+            if (!stop() && onProgress)
                 onProgress(30 + 20 * (index + 1) / qMax(1, engine.Count()));
         };
         engine.ApplyOptionsToConnection();
@@ -453,6 +459,7 @@ VerifyReport ScriptVerify::run() {
         m_compare.targetText = copy.options.DatabaseName;
         m_compare.kinds = kinds;
         m_compare.onProgress = [this](int percent) {
+            stop(); // a stop request reaches the comparison through cancel()
             if (onProgress)
                 onProgress(55 + percent * 35 / 100);
         };

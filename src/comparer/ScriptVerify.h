@@ -76,6 +76,8 @@ public:
 
     std::function<void(const QString&)> onLog;
     std::function<void(int percent)> onProgress;
+    // Asked at every step besides cancel(): true stops the run (a signal, say).
+    std::function<bool()> stopRequested;
 
     VerifyReport run();
     void cancel();
@@ -84,7 +86,7 @@ public:
 private:
     void log(const QString& line);
     void step(int percent);
-    bool stop() const { return m_cancelled; }
+    bool stop();
 
     std::atomic_bool m_cancelled{false};
     CompareRun m_compare;

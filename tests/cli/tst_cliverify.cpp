@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 
 class tst_CliVerify : public QObject {
     Q_OBJECT
@@ -160,6 +161,34 @@ private slots:
                                      .dir()
                                      .entryList({QStringLiteral("*.verify-*"), QStringLiteral("*.tmp")});
         QCOMPARE(left, QStringList());
+    }
+
+    // A signal stops the verification: the copy is removed and the exit code names the signal.
+    void stopsOnASignal() {
+        QByteArray script;
+        for (int i = 0; i < 20000; ++i)
+            script += "INSERT INTO OLD VALUES (" + QByteArray::number(i) + ");\n";
+        const QByteArray before = digest(target->path());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp->path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QM_CLI_PATH), {"verify", master->path(), target->path(), "-"});
+        p.write(script);
+        p.closeWriteChannel();
+        // The copy is there, and the script runs on it.
+        QTRY_VERIFY_WITH_TIMEOUT(!leftInTemp().isEmpty() &&
+                                     QDir(temp->path() + u'/' + leftInTemp().value(0)).exists("copy.fdb"),
+                                 30000);
+        QTest::qWait(1500);
+        QVERIFY(p.state() == QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QVERIFY(p.readAllStandardError().contains("Verification stopped; the copy was removed."));
+        QCOMPARE(leftInTemp(), QStringList());
+        QCOMPARE(digest(target->path()), before);
     }
 
     void failures_data() {

@@ -255,19 +255,30 @@ private slots:
         QVERIFY(handed.called);
     }
 
+    void cancelStopsTheRun_data() {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("run") << false;
+        QTest::newRow("verify") << true;
+    }
     void cancelStopsTheRun() {
+        QFETCH(bool, verify);
         TfrmDatabaseComp w;
         HandedOver handed;
         prepare(w, handed);
         w.show();
-        w.SpTBXItem1Click();
+        if (verify)
+            w.SpTBXItemVerifyClick();
+        else
+            w.SpTBXItem1Click();
         QVERIFY(w.SpTBXItemCancel->isEnabled());
         w.SpTBXItemCancel->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!w.isRunning(), 60000);
         QVERIFY(!handed.called);
         QVERIFY(w.isVisible());
         QVERIFY(w.synSQL->toPlainText().contains(QStringLiteral("Comparação cancelada.")));
+        QVERIFY(!w.synSQL->toPlainText().contains(QStringLiteral("Verification")));
         QVERIFY(w.SpTBXItem1->isEnabled());
+        QVERIFY(w.SpTBXItemVerify->isEnabled());
     }
 };
 
