@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -247,7 +248,14 @@ QStringList VerifyReport::lines() const {
                    .arg(extractMs);
     for (const QString& d : extractDifferences)
         out << QStringLiteral("    ") + d;
+    int lossy = 0;
+    for (const TableDataChange& t : tables)
+        lossy += t.lossy() ? 1 : 0;
+    out << QStringLiteral("Tables the script changes: %1, losing data: %2").arg(tables.size()).arg(lossy);
+    // The tables whose rows or types changed; the others are only counted.
     for (const TableDataChange& t : tables) {
+        if (!t.lossy() && t.typeChanges.isEmpty() && t.rowsAfter == t.rowsBefore)
+            continue;
         QString line = QStringLiteral("Table %1: %2 rows").arg(t.table).arg(t.rowsBefore);
         line += t.rowsAfter < 0 ? QStringLiteral(", dropped") : QStringLiteral(" -> %1").arg(t.rowsAfter);
         out << line;
@@ -481,10 +489,15 @@ VerifyReport ScriptVerify::run() {
         } else {
             log(QStringLiteral("Extracting both databases with isql-fb -x"));
             auto stopped = [this] { return stop(); };
-            const QString wanted =
-                isqlExtract(master.DatabaseName, {}, {master.UserName, master.Password}, stopped);
+            // Both at once: the extracts take most of a verification's time on a large schema.
+            QString wanted;
+            std::thread masterExtract([&] {
+                wanted = isqlExtract(master.DatabaseName, {}, {master.UserName, master.Password},
+                                     [this] { return m_cancelled.load(); });
+            });
             const QString got = isqlExtract(copy.options.DatabaseName, {},
                                             {copy.options.UserName, copy.options.Password}, stopped);
+            masterExtract.join();
             if (m_cancelled)
                 throw Cancelled{};
             static const QString failed = QStringLiteral("isql-fb -x failed: ");
