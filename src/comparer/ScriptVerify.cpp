@@ -43,6 +43,13 @@ private:
     std::vector<std::function<void()>> m_actions;
 };
 
+// A statement as a report shows it: the password of a CONNECT is not repeated.
+QString withoutPassword(QString text) {
+    static const QRegularExpression password(QStringLiteral("(\\bPASSWORD\\s+)'(?:[^']|'')*'"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return text.replace(password, QStringLiteral("\\1'***'"));
+}
+
 // A name as the system tables hold it: an unquoted one in upper case, a quoted one as written.
 QString storedName(const QString& written) {
     if (written.startsWith(u'"'))
@@ -380,7 +387,8 @@ VerifyReport ScriptVerify::run() {
             VerifyError error;
             error.message = text.trimmed();
             if (engine.CurrentStatement() >= 0)
-                error.statement = engine.Statement(engine.CurrentStatement()).text().trimmed();
+                error.statement =
+                    withoutPassword(engine.Statement(engine.CurrentStatement()).text().trimmed());
             report.errors.push_back(error);
         };
         engine.LoadScriptFromText(script);
