@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Times `quillmarsh-cli compare` on two databases of about 10,000 objects that differ in a few hundred
-places: the whole run, and its shares reading each database and comparing (QM_COMPARE_TIMING)."""
+places: the whole run, and its shares reading each database and comparing (QM_COMPARE_TIMING). Then
+times `compare --verify` (the script proved on a copy of the target) against the comparison plus a gbak
+backup and restore of the target, and prints the ratio."""
 import argparse
 import os
 import re
@@ -64,6 +66,7 @@ def main():
     ap.add_argument("--tables", type=int, default=1200)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--dir", default=None, help="keep the databases here (built once)")
+    ap.add_argument("--no-verify", action="store_true", help="time the comparison only")
     args = ap.parse_args()
     folder = args.dir or tempfile.mkdtemp(prefix="qm-bench-compare-")
     os.makedirs(folder, exist_ok=True)
@@ -99,6 +102,46 @@ def main():
     print(f"script lines ending a statement: {statements}")
     print(f"compare end to end, median of {args.runs}: {statistics.median(totals):.2f} s (goal < 5 s)")
     print("last run:", shares[-1])
+    if not args.no_verify:
+        verify(args, folder, master, target, statistics.median(totals))
+
+
+def gbak_copy(folder, target):
+    """A backup and a restore of the target with gbak, as a copy of it would be made by hand."""
+    backup = os.path.join(folder, "target-bench.fbk")
+    restored = os.path.join(folder, "target-bench-restored.fdb")
+    for path in (backup, restored):
+        if os.path.exists(path):
+            os.remove(path)
+    t0 = time.time()
+    subprocess.run(["gbak", "-b", "-user", "SYSDBA", target, backup], check=True)
+    subprocess.run(["gbak", "-c", "-user", "SYSDBA", backup, restored], check=True)
+    elapsed = time.time() - t0
+    os.remove(backup)
+    os.remove(restored)
+    return elapsed
+
+
+def verify(args, folder, master, target, compare_time):
+    verifies, gbaks, reports = [], [], []
+    for _ in range(args.runs):
+        gbaks.append(gbak_copy(folder, target))
+        t0 = time.time()
+        r = subprocess.run([args.cli, "compare", master, target, "--verify"], capture_output=True, text=True)
+        verifies.append(time.time() - t0)
+        if r.returncode not in (0, 4):
+            raise SystemExit(r.stderr)
+        reports.append(r)
+    last = reports[-1]
+    lines = [l for l in last.stderr.splitlines() if not l.startswith("    ")]
+    print("last verification (exit code %d):" % last.returncode)
+    for line in lines:
+        print("   ", line)
+    verify_time = statistics.median(verifies)
+    baseline = compare_time + statistics.median(gbaks)
+    print(f"gbak backup + restore of the target, median of {args.runs}: {statistics.median(gbaks):.2f} s")
+    print(f"compare --verify end to end, median of {args.runs}: {verify_time:.2f} s")
+    print(f"ratio verify / (compare + gbak backup and restore): {verify_time / baseline:.2f} (goal < 3)")
 
 
 if __name__ == "__main__":

@@ -100,4 +100,56 @@ bool readPassword(const CliArgs& args, QString& password, QString& error, const 
     return true;
 }
 
+const QStringList TwoDatabaseOptions = {"user",        "password",        "password-file",       "client",
+                                        "target-user", "target-password", "target-password-file"};
+
+bool readTwoDatabases(const CliArgs& args, const QString& masterPath, const QString& targetPath,
+                      TwoDatabases& databases, QString& error) {
+    const QString targetOption = QStringLiteral("target-password");
+    QString password;
+    QString targetPassword;
+    if (!readPassword(args, password, error) ||
+        (passwordGiven(args, targetOption) && !readPassword(args, targetPassword, error, targetOption)))
+        return false;
+    databases.master.databasePath = masterPath;
+    databases.master.userName = defaultUser(args);
+    databases.master.password = password;
+    databases.master.clientLibrary = args.value(QStringLiteral("client"));
+    databases.target = databases.master;
+    databases.target.databasePath = targetPath;
+    if (args.has(QStringLiteral("target-user")))
+        databases.target.userName = args.value(QStringLiteral("target-user"));
+    if (passwordGiven(args, targetOption))
+        databases.target.password = targetPassword;
+    return true;
+}
+
+bool readScriptFile(const QString& name, QByteArray& bytes, QString& error) {
+    QFile file;
+    if (name == QLatin1String("-")) {
+        if (!file.open(stdin, QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read standard input: ") + file.errorString();
+            return false;
+        }
+    } else {
+        const QFileInfo info(name);
+        if (!info.exists()) {
+            error = QStringLiteral("File not found: ") + name;
+            return false;
+        }
+        file.setFileName(name);
+        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read %1: %2")
+                        .arg(name, info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
+            return false;
+        }
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace qm::cli

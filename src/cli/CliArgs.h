@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/ConnectionValues.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -31,6 +34,21 @@ bool passwordGiven(const CliArgs& args, const QString& option = QStringLiteral("
 // file cannot be read.
 bool readPassword(const CliArgs& args, QString& password, QString& error,
                   const QString& option = QStringLiteral("password"));
+
+// The options of a command that reads two databases, a master and a target: the user, password and
+// client library of the master, and the target's own user and password (else the master's).
+extern const QStringList TwoDatabaseOptions;
+struct TwoDatabases {
+    core::ConnectionValues master;
+    core::ConnectionValues target;
+};
+// The two databases from the paths and the options; false with the reason when a password cannot be read.
+bool readTwoDatabases(const CliArgs& args, const QString& masterPath, const QString& targetPath,
+                      TwoDatabases& databases, QString& error);
+
+// A script file's bytes: a file of any kind (a pipe, /dev/stdin) or standard input for "-". False with
+// the reason ("File not found: NAME", "cannot read NAME: why") when it cannot be read.
+bool readScriptFile(const QString& name, QByteArray& bytes, QString& error);
 
 // What the environment supplies, for the usage texts.
 extern const char* const EnvironmentUsage;

@@ -2,6 +2,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/Output.h"
+#include "cli/VerifyCommand.h"
 #include "comparer/TCustomSQLExec.h"
 #include "comparer/TDBComparer.h"
 #include "comparer/TIBDBExtract.h"
@@ -14,11 +15,13 @@ namespace qm::cli {
 const char* const CompareUsage =
     "  quillmarsh-cli compare MASTER TARGET [--user U] [--password-file FILE | --password P] [--client LIB]\n"
     "                 [--target-user U] [--target-password-file FILE | --target-password P]\n"
-    "                 [--without KIND ...] [--commit]\n"
+    "                 [--without KIND ...] [--commit] [--verify]\n"
     "      Writes the script that turns TARGET's structure into MASTER's to standard output.\n"
     "      KIND is an object kind such as coGrant or coDescription. Exit code 0: nothing differs,\n"
     "      3: something differs (the script holds statements, or comments on what it cannot change),\n"
-    "      1: an error.\n";
+    "      1: an error. --verify then proves the script on a copy of TARGET (see verify): exit code 0\n"
+    "      when it applies cleanly and nothing remains, 4 when it does not (the report on standard\n"
+    "      error).\n";
 
 namespace {
 
@@ -53,17 +56,12 @@ bool readStructure(const comparer::TConnectionOptions& connection, const compare
 
 int runCompare(const QStringList& words) {
     QString error;
-    const auto args = CliArgs::parse(words,
-                                     {"user", "password", "password-file", "client", "target-user",
-                                      "target-password", "target-password-file", "without"},
-                                     {"commit"}, error);
+    const auto args =
+        CliArgs::parse(words, TwoDatabaseOptions + QStringList{"without"}, {"commit", "verify"}, error);
     if (!args || args->positional.size() != 2)
         return usage(error);
-    QString password;
-    QString targetPassword;
-    if (!readPassword(*args, password, error) ||
-        (passwordGiven(*args, QStringLiteral("target-password")) &&
-         !readPassword(*args, targetPassword, error, QStringLiteral("target-password")))) {
+    TwoDatabases databases;
+    if (!readTwoDatabases(*args, args->positional[0], args->positional[1], databases, error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
@@ -75,17 +73,8 @@ int runCompare(const QStringList& words) {
                              .arg(name, comparer::compareObjectNames().join(QStringLiteral(", "))));
         kinds.erase(kind);
     }
-    comparer::TConnectionOptions master;
-    master.DatabaseName = args->positional[0];
-    master.UserName = defaultUser(*args);
-    master.Password = password;
-    master.ClientLibrary = args->value(QStringLiteral("client"));
-    comparer::TConnectionOptions target = master;
-    target.DatabaseName = args->positional[1];
-    if (args->has(QStringLiteral("target-user")))
-        target.UserName = args->value(QStringLiteral("target-user"));
-    if (passwordGiven(*args, QStringLiteral("target-password")))
-        target.Password = targetPassword;
+    const comparer::TConnectionOptions master = comparerOptions(databases.master);
+    const comparer::TConnectionOptions target = comparerOptions(databases.target);
 
     comparer::TDBStructure masterStructure;
     comparer::TDBStructure targetStructure;
@@ -118,10 +107,16 @@ int runCompare(const QStringList& words) {
     comparer.transferTo(engine);
     QStringList lines;
     engine.Render(lines, false);
-    writeOut((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QString script = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    writeOut(script.toUtf8());
     if (qEnvironmentVariableIsSet("QM_COMPARE_TIMING"))
         std::fprintf(stderr, "read master: %lld ms, read target: %lld ms, compare: %lld ms\n", readMaster,
                      readTarget, timer.elapsed());
+    if (args->has(QStringLiteral("verify"))) {
+        // The script is out whole before the verification's report.
+        std::fflush(stdout);
+        return verifyScript(master, target, script, kinds);
+    }
     // A script of comments only still tells of differences it could not write as statements.
     return comparer.statements().hasDifferences() ? 3 : 0;
 }

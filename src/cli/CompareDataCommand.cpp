@@ -45,17 +45,12 @@ bool writeScript(const std::string& script, const QString& output) {
 
 int runCompareData(const QStringList& words) {
     QString error;
-    const auto args = CliArgs::parse(words,
-                                     {"user", "password", "password-file", "client", "target-user",
-                                      "target-password", "target-password-file", "table", "output"},
-                                     {"without-delete"}, error);
+    const auto args =
+        CliArgs::parse(words, TwoDatabaseOptions + QStringList{"table", "output"}, {"without-delete"}, error);
     if (!args || args->positional.size() != 2)
         return usage(error);
-    QString password;
-    QString targetPassword;
-    if (!readPassword(*args, password, error) ||
-        (passwordGiven(*args, QStringLiteral("target-password")) &&
-         !readPassword(*args, targetPassword, error, QStringLiteral("target-password")))) {
+    TwoDatabases databases;
+    if (!readTwoDatabases(*args, args->positional[0], args->positional[1], databases, error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
@@ -67,19 +62,8 @@ int runCompareData(const QStringList& words) {
         run.tables.push_back({name, table.section(u':', 1)});
     }
     run.withoutDelete = args->has(QStringLiteral("without-delete"));
-    core::ConnectionValues master;
-    master.databasePath = args->positional[0];
-    master.userName = defaultUser(*args);
-    master.password = password;
-    master.clientLibrary = args->value(QStringLiteral("client"));
-    core::ConnectionValues target = master;
-    target.databasePath = args->positional[1];
-    if (args->has(QStringLiteral("target-user")))
-        target.userName = args->value(QStringLiteral("target-user"));
-    if (passwordGiven(*args, QStringLiteral("target-password")))
-        target.password = targetPassword;
-    run.master = master.connectParams();
-    run.target = target.connectParams();
+    run.master = databases.master.connectParams();
+    run.target = databases.target.connectParams();
 
     datacompare::DataCompareResult result;
     try {

@@ -2,6 +2,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/Output.h"
+#include "cli/StopSignal.h"
 #include "comparer/ScriptText.h"
 #include "comparer/TDBCConnectionFIB.h"
 #include "comparer/TIBSQLExec.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <cstdio>
 
 namespace qm::cli {
@@ -27,30 +27,6 @@ const char* const ExecUsage =
     "      unreadable script; 130/143: stopped by SIGINT/SIGTERM.\n";
 
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-// The first signal asks the script to stop before its next statement; a second one ends the program.
-void onStopSignal(int sig) {
-    if (stopSignal != 0) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
-        return;
-    }
-    stopSignal = sig;
-}
-
-// The Firebird client library takes SIGINT and SIGTERM over when it first attaches (to shut every
-// attachment down, which would leave the script running on a dead connection): ours are put back after
-// each statement that may have attached.
-void installStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM})
-        ::sigaction(sig, &action, nullptr);
-}
 
 // True when the first statement that does something is a CONNECT or a CREATE DATABASE.
 bool scriptConnectsItself(const comparer::TIBSQLExec& engine) {
@@ -77,35 +53,6 @@ bool scriptConnectsItself(const comparer::TIBSQLExec& engine) {
     return false;
 }
 
-// The script's bytes: a file of any kind (a pipe, /dev/stdin) or standard input for "-".
-bool readScript(const QString& name, QByteArray& bytes, QString& error) {
-    QFile file;
-    if (name == QLatin1String("-")) {
-        if (!file.open(stdin, QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read standard input: ") + file.errorString();
-            return false;
-        }
-    } else {
-        const QFileInfo info(name);
-        if (!info.exists()) {
-            error = QStringLiteral("File not found: ") + name;
-            return false;
-        }
-        file.setFileName(name);
-        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read %1: %2")
-                        .arg(name, info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
-            return false;
-        }
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 void logLine(const QString& line) {
     writeOut(line.toUtf8() + '\n');
 }
@@ -113,10 +60,6 @@ void logLine(const QString& line) {
 void errorLine(const QString& text) {
     std::fflush(stdout); // log lines are buffered: the error comes after the lines before it
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-}
-
-int stoppedCode() {
-    return 128 + int(stopSignal);
 }
 
 } // namespace
@@ -142,7 +85,7 @@ int runExec(const QStringList& words) {
     }
     const QString script = args->positional[1];
     QByteArray bytes;
-    if (!readScript(script, bytes, error)) {
+    if (!readScriptFile(script, bytes, error)) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 2;
     }
@@ -155,7 +98,7 @@ int runExec(const QStringList& words) {
     engine.ScriptCharset = charset;
     // Standard input has no folder: files it names are found in the current one.
     engine.ScriptFileName = script == QLatin1String("-") ? QStringLiteral("(stdin)") : script;
-    engine.StopRequested = [] { return stopSignal != 0; };
+    engine.StopRequested = [] { return stopSignal() != 0; };
     engine.OnAfterStatementExecute = [](int) { installStopHandlers(); };
     comparer::TDBCConnectOptions options;
     options.DatabaseName = args->positional[0];
@@ -194,7 +137,7 @@ int runExec(const QStringList& words) {
         ok = false;
     }
     if (engine.InterruptedAtLine() > 0)
-        return stoppedCode();
+        return 128 + stopSignal();
     return ok && loaded ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/Output.h"
 #include "cli/QueryCommand.h"
 #include "cli/RestoreCommand.h"
+#include "cli/VerifyCommand.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -18,8 +19,9 @@ namespace {
 
 QByteArray usageText() {
     return QByteArray("usage:\n") + qm::cli::QueryUsage + qm::cli::ExecUsage + qm::cli::CompareUsage +
-           qm::cli::CompareDataUsage + qm::cli::ExtractUsage + qm::cli::BackupUsage + qm::cli::RestoreUsage +
-           qm::cli::InfoUsage + qm::cli::MonitorUsage + "\n" + qm::cli::EnvironmentUsage;
+           qm::cli::VerifyUsage + qm::cli::CompareDataUsage + qm::cli::ExtractUsage + qm::cli::BackupUsage +
+           qm::cli::RestoreUsage + qm::cli::InfoUsage + qm::cli::MonitorUsage + "\n" +
+           qm::cli::EnvironmentUsage;
 }
 
 // "--help" anywhere; "-h" and "help" as the command.
@@ -50,6 +52,8 @@ int run(int argc, char** argv) {
         return qm::cli::runExec(words);
     if (std::strcmp(argv[1], "compare") == 0)
         return qm::cli::runCompare(words);
+    if (std::strcmp(argv[1], "verify") == 0)
+        return qm::cli::runVerify(words);
     if (std::strcmp(argv[1], "compare-data") == 0)
         return qm::cli::runCompareData(words);
     if (std::strcmp(argv[1], "extract") == 0)

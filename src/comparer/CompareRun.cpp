@@ -75,6 +75,10 @@ CompareRunResult CompareRun::run() {
         engine.Render(lines, true);
         result.script = lines.join(u'\n');
         result.hasWork = comparer.statements().hasWork();
+        result.differs = comparer.statements().hasDifferences();
+        for (const OutStatement& st : comparer.statements().statements())
+            if (StmtType::isExecutable(st.type) || st.difference)
+                result.differences << st.text.trimmed();
         step(100);
     } catch (const Cancelled&) {
         result = {};

@@ -12,9 +12,11 @@ namespace qm::comparer {
 // What one comparison of two databases produced.
 struct CompareRunResult {
     bool cancelled = false;
-    bool hasWork = false; // the script holds statements to run
-    QString script;       // the rendered difference script
-    QStringList errors;   // reader and comparer errors, in order
+    bool hasWork = false;    // the script holds statements to run
+    QString script;          // the rendered difference script
+    bool differs = false;    // statements, or comments on differences the script cannot change
+    QStringList differences; // the texts of those statements and comments, in order
+    QStringList errors;      // reader and comparer errors, in order
 };
 
 // One comparison for the comparer window: reads the master, then the target (all kinds of objects),

@@ -1,6 +1,7 @@
 #include "comparer/TfrmDatabaseComp.h"
 
 #include "comparer/CompareRun.h"
+#include "comparer/ScriptVerify.h"
 #include "comparer/TfrmSelectDatabase.h"
 #include "core/BackgroundRunner.h"
 #include "core/Language.h"
@@ -83,9 +84,14 @@ TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent)
     toolbar->setObjectName(QStringLiteral("SpTBXToolbar1"));
     SpTBXItem1 = toolbar->addAction(widgets::icons::node(25), QStringLiteral("Executar"));
     SpTBXItem1->setObjectName(QStringLiteral("SpTBXItem1"));
+    SpTBXItemVerify = toolbar->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                         QStringLiteral("Verificar script"));
+    SpTBXItemVerify->setObjectName(QStringLiteral("SpTBXItemVerify"));
     SpTBXItemCancel = toolbar->addAction(QStringLiteral("Cancelar"));
     SpTBXItemCancel->setObjectName(QStringLiteral("SpTBXItemCancel"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(SpTBXItem1, &QAction::triggered, this, &TfrmDatabaseComp::SpTBXItem1Click);
+    connect(SpTBXItemVerify, &QAction::triggered, this, &TfrmDatabaseComp::SpTBXItemVerifyClick);
     connect(SpTBXItemCancel, &QAction::triggered, this, &TfrmDatabaseComp::cancelRun);
     layout->addWidget(toolbar);
 
@@ -114,11 +120,12 @@ TfrmDatabaseComp::TfrmDatabaseComp(QWidget* parent)
 
     m_picker = [](QWidget* owner) { return TfrmSelectDatabase::choose(owner); };
     // The script goes to a new script executor window, connected to the target.
-    m_handOver = [](const QString& script, const core::ConnectionValues& target) {
+    m_handOver = [](const QString& script, const core::ConnectionValues& target, const QString& warning) {
         if (shell::WindowHost* host = shell::WindowHost::instance()) {
             shell::OpenRequest request;
             request.text = script;
             request.target = target;
+            request.warning = warning;
             host->open(QStringLiteral("ScriptExecutor"), request);
         }
     };
@@ -181,6 +188,11 @@ QWidget* TfrmDatabaseComp::buildOptions() {
         ++i;
     }
     pageLayout->addWidget(objects);
+    chkVerify = new QCheckBox(QStringLiteral("Verificar o script numa cópia da base alvo antes de entregá-lo "
+                                             "ao executor"),
+                              page);
+    chkVerify->setObjectName(QStringLiteral("chkVerify"));
+    pageLayout->addWidget(chkVerify);
     pageLayout->addStretch();
     return page;
 }
@@ -240,11 +252,20 @@ void TfrmDatabaseComp::appendLog(const QString& line) {
 
 void TfrmDatabaseComp::updateCommands() {
     SpTBXItem1->setEnabled(!isRunning());
+    SpTBXItemVerify->setEnabled(!isRunning());
     SpTBXItemCancel->setEnabled(isRunning());
     tsOptions->setEnabled(!isRunning());
 }
 
 void TfrmDatabaseComp::SpTBXItem1Click() {
+    start(chkVerify->isChecked(), true);
+}
+
+void TfrmDatabaseComp::SpTBXItemVerifyClick() {
+    start(true, false);
+}
+
+void TfrmDatabaseComp::start(bool verify, bool handOver) {
     if (isRunning())
         return;
     if (!m_source || !m_target) {
@@ -266,29 +287,54 @@ void TfrmDatabaseComp::SpTBXItem1Click() {
     run->targetText = edtTargetD->text();
     run->kinds = m_objects;
     m_run = run;
+    std::shared_ptr<ScriptVerify> check;
+    if (verify) {
+        check = std::make_shared<ScriptVerify>();
+        check->master = *m_source;
+        check->target = *m_target;
+        check->kinds = m_objects;
+    }
+    m_verify = check;
     auto result = std::make_shared<CompareRunResult>();
+    auto report = std::make_shared<VerifyReport>();
     m_runner->start(
-        [this, run, result](core::JobContext& job) {
+        [this, run, check, result, report](core::JobContext& job) {
             // The reports reach the window through the runner, in order.
-            run->onLog = [&job, this](const QString& line) { job.post([this, line] { appendLog(line); }); };
+            auto log = [&job, this](const QString& line) { job.post([this, line] { appendLog(line); }); };
+            // With a verification the comparison fills the first 40% of the bar.
+            const int share = check ? 40 : 100;
+            run->onLog = log;
             run->onError = [&job, this](const QString& text) {
                 job.post([this, text] {
                     appendLog(QStringLiteral("Erro: ") + text);
                     widgets::Ask::error(this, text);
                 });
             };
-            run->onProgress = [&job, this](int percent) {
-                job.post([this, percent] { pbProgress->setValue(percent); });
+            run->onProgress = [&job, this, share](int percent) {
+                job.post([this, percent, share] { pbProgress->setValue(percent * share / 100); });
             };
-            job.setCancelHandler([run] { run->cancel(); });
+            job.setCancelHandler([run, check] {
+                run->cancel();
+                if (check)
+                    check->cancel();
+            });
             *result = run->run();
+            if (!check || result->cancelled)
+                return;
+            log(QStringLiteral("Verificando o script numa cópia de ") + run->targetText);
+            check->script = result->script;
+            check->onLog = log;
+            check->onProgress = [&job, this](int percent) {
+                job.post([this, percent] { pbProgress->setValue(40 + percent * 60 / 100); });
+            };
+            *report = check->run();
         },
-        [this, result](const core::JobResult& outcome) {
+        [this, result, report, verify, handOver](const core::JobResult& outcome) {
             if (!outcome.ok) {
                 result->errors << outcome.error;
                 appendLog(QStringLiteral("Erro: ") + outcome.error);
             }
-            runFinished(*result);
+            runFinished(*result, verify ? report.get() : nullptr, handOver);
         });
     updateCommands();
 }
@@ -300,20 +346,45 @@ bool TfrmDatabaseComp::isRunning() const {
 void TfrmDatabaseComp::cancelRun() {
     if (m_run && isRunning()) {
         m_run->cancel();
+        if (m_verify)
+            m_verify->cancel();
         appendLog(QStringLiteral("Cancelando..."));
     }
 }
 
-void TfrmDatabaseComp::runFinished(const CompareRunResult& result) {
+void TfrmDatabaseComp::runFinished(const CompareRunResult& result, const VerifyReport* report,
+                                   bool handOver) {
     m_run.reset();
+    m_verify.reset();
     updateCommands();
-    if (result.cancelled) {
+    if (result.cancelled || (report && report->cancelled)) {
         appendLog(QStringLiteral("Comparação cancelada."));
         pbProgress->setValue(0);
         return;
     }
+    QString warning;
+    if (report) {
+        for (const QString& line : report->lines())
+            appendLog(line);
+        if (!report->passed())
+            warning = !report->failure.isEmpty()
+                          ? QStringLiteral("A verificação não pôde ser feita: ") + report->failure
+                          : QStringLiteral("%1 erro(s) em %2 instrução(ões) executada(s); %3 diferença(s) "
+                                           "restante(s); %4 bloco(s) do isql-fb -x diferente(s).")
+                                .arg(report->errors.size())
+                                .arg(report->statementsRun)
+                                .arg(report->remaining.size())
+                                .arg(report->extractDifferences.size());
+        if (report->dataLoss())
+            warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) +
+                       QStringLiteral("O script apaga dados (veja o relatório).");
+    }
+    if (!handOver) {
+        pbProgress->setValue(100);
+        return;
+    }
     if (m_handOver)
-        m_handOver(result.script, m_target->values());
+        m_handOver(result.script, m_target->values(), warning);
     accept();
 }
 

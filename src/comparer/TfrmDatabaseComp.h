@@ -27,6 +27,8 @@ namespace qm::comparer {
 using core::TItemKind;
 class CompareRun;
 struct CompareRunResult;
+class ScriptVerify;
+struct VerifyReport;
 
 // "Comparador de Bases de Dados": picks two registered databases and the kinds of objects to compare,
 // reads and compares them on a worker thread (the log page shows the readers' lines) and hands the
@@ -39,7 +41,9 @@ public:
 
     // Receives the script and the target's connection at the end of a run: a new script executor window
     // by default.
-    using HandOver = std::function<void(const QString& script, const core::ConnectionValues& target)>;
+    // warning: empty, or what a failed verification of the script found.
+    using HandOver = std::function<void(const QString& script, const core::ConnectionValues& target,
+                                        const QString& warning)>;
     void setHandOver(HandOver handOver) { m_handOver = std::move(handOver); }
     // Chooses a registered database (the picker dialog unless tests put another in place).
     using Picker = std::function<std::optional<TItemKind>(QWidget* owner)>;
@@ -52,6 +56,9 @@ public:
     void edtSourceDButtonClick();
     void edtTargetDButtonClick();
     void SpTBXItem1Click(); // run
+    // "Verificar script": compares, proves the script on a copy of the target and shows the report in
+    // the log page; nothing is handed over.
+    void SpTBXItemVerifyClick();
     void cancelRun();
     bool isRunning() const;
     const TCompareObjects& compareObjects() const { return m_objects; }
@@ -61,6 +68,8 @@ public:
 
     QAction* SpTBXItem1;
     QAction* SpTBXItemCancel;
+    QAction* SpTBXItemVerify;
+    QCheckBox* chkVerify; // verify before the script is handed over
     QTabWidget* pgMain;
     QWidget* tsOptions;
     QWidget* tsLog;
@@ -77,7 +86,8 @@ protected:
 private:
     QWidget* buildOptions();
     void appendLog(const QString& line);
-    void runFinished(const CompareRunResult& result);
+    void start(bool verify, bool handOver);
+    void runFinished(const CompareRunResult& result, const VerifyReport* report, bool handOver);
     void updateCommands();
     static TConnectionOptions connectionOf(const TItemKind& record);
     bool pick(QLineEdit* field, std::optional<TConnectionOptions>& slot);
@@ -88,6 +98,7 @@ private:
     HandOver m_handOver;
     Picker m_picker;
     std::shared_ptr<CompareRun> m_run;
+    std::shared_ptr<ScriptVerify> m_verify;
     core::BackgroundRunner* m_runner;
 };
 

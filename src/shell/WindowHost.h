@@ -27,6 +27,7 @@ struct OpenRequest {
     QString text;                                 // a script or a statement handed over
     std::optional<core::ConnectionValues> target; // a database handed over (the comparer's target)
     bool run = false;                             // run the handed text at once
+    QString warning; // shown above the handed text (a script that failed its verification)
 };
 
 // What windows reach of the program: the main window implements it. A window opens others through

@@ -17,7 +17,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -177,10 +180,43 @@ TfrmScriptExecute::TfrmScriptExecute(QWidget* parent)
     pbProgress->setTextVisible(false);
     pbProgress->setMaximumHeight(6);
     pbProgress->hide();
+
+    pnlVerifyWarning = new QFrame(this);
+    pnlVerifyWarning->setObjectName(QStringLiteral("pnlVerifyWarning"));
+    pnlVerifyWarning->setAutoFillBackground(true);
+    QPalette warningColours = pnlVerifyWarning->palette();
+    warningColours.setColor(QPalette::Window, QColor(255, 236, 179));
+    warningColours.setColor(QPalette::WindowText, QColor(102, 60, 0));
+    pnlVerifyWarning->setPalette(warningColours);
+    lblVerifyWarning =
+        new QLabel(QStringLiteral("Atenção: a verificação deste script numa cópia da base de "
+                                  "dados alvo encontrou problemas. Revise-o antes de executá-lo."),
+                   pnlVerifyWarning);
+    lblVerifyWarning->setObjectName(QStringLiteral("lblVerifyWarning"));
+    lblVerifyWarning->setWordWrap(true);
+    QFont bold = lblVerifyWarning->font();
+    bold.setBold(true);
+    lblVerifyWarning->setFont(bold);
+    lblVerifyDetails = new QLabel(pnlVerifyWarning);
+    lblVerifyDetails->setObjectName(QStringLiteral("lblVerifyDetails"));
+    lblVerifyDetails->setWordWrap(true);
+    lblVerifyDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* warningLayout = new QHBoxLayout(pnlVerifyWarning);
+    auto* warningIcon = new QLabel(pnlVerifyWarning);
+    warningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    warningIcon->setAlignment(Qt::AlignTop);
+    warningLayout->addWidget(warningIcon);
+    auto* warningTexts = new QVBoxLayout;
+    warningTexts->addWidget(lblVerifyWarning);
+    warningTexts->addWidget(lblVerifyDetails);
+    warningLayout->addLayout(warningTexts, 1);
+    pnlVerifyWarning->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(SpTBXToolbar1);
+    layout->addWidget(pnlVerifyWarning);
     layout->addWidget(pbProgress);
     layout->addWidget(splitter);
 
@@ -235,6 +271,11 @@ void TfrmScriptExecute::openWithTarget(const QString& text, const core::Connecti
     setScript(text);
     m_handed = target;
     connectTo(target);
+}
+
+void TfrmScriptExecute::setVerificationWarning(const QString& details) {
+    lblVerifyDetails->setText(details);
+    pnlVerifyWarning->setVisible(!details.isEmpty());
 }
 
 void TfrmScriptExecute::showEvent(QShowEvent* event) {
@@ -450,6 +491,7 @@ std::vector<shell::WindowEntry> TfrmScriptExecute::registrations() {
             window->openWithTarget(request.text, *request.target);
         else if (!request.text.isEmpty())
             window->setScript(request.text);
+        window->setVerificationWarning(request.warning);
         return window;
     };
     return {executor};

@@ -9,6 +9,8 @@
 #include <optional>
 
 class QAction;
+class QFrame;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QStandardItemModel;
@@ -44,6 +46,9 @@ public:
     void setScript(const QString& text);
     // Opened by the comparer: the script and its target, connected at once.
     void openWithTarget(const QString& text, const core::ConnectionValues& target);
+    // A banner above the script when its verification on a copy of the target found problems
+    // (details: what it found); an empty text hides it.
+    void setVerificationWarning(const QString& details);
 
     // The commands that open the window, for the program's list of windows.
     static std::vector<shell::WindowEntry> registrations();
@@ -58,6 +63,9 @@ public:
     QAction* SpTBXItem1;    // run (F9)
     QAction* SpTBXItemStop; // stop a run before its next statement
     QProgressBar* pbProgress;
+    QFrame* pnlVerifyWarning; // the banner of a script that failed its verification
+    QLabel* lblVerifyWarning;
+    QLabel* lblVerifyDetails;
     QAction* mnuOpen;
     QAction* mnuSave;
     QAction* mnuCut;

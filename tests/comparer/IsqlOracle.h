@@ -3,6 +3,8 @@
 // Firebird's own isql-fb as the independent judge of the comparer's tests: it builds databases from
 // scripts as users' databases are built, and its extract (isql-fb -x) tells what a database holds
 // without our structure reader.
+#include "comparer/IsqlExtract.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -13,23 +15,7 @@ namespace qm::test {
 
 // Runs isql-fb with the arguments and the input; the error text (empty on success).
 inline QString runIsql(const QStringList& arguments, const QByteArray& input, QString* output = nullptr) {
-    QProcess p;
-    p.start(QStringLiteral("isql-fb"), arguments);
-    if (!p.waitForStarted())
-        return QStringLiteral("isql-fb did not start: ") + p.errorString();
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000))
-        return QStringLiteral("isql-fb did not finish");
-    // At the end of a script isql-fb says it rolls back the transaction it keeps open for the next
-    // statement; with AUTODDL on, the statements were committed already.
-    const QString err =
-        QString::fromUtf8(p.readAllStandardError()).remove(QStringLiteral("Rolling back work.")).trimmed();
-    if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput());
-    if (p.exitCode() != 0 || !err.isEmpty())
-        return err.isEmpty() ? QStringLiteral("isql-fb exit code %1").arg(p.exitCode()) : err;
-    return {};
+    return comparer::runIsql(arguments, input, output);
 }
 
 // A new database with the default character set, forced writes off (the tests commit every statement).
@@ -71,35 +57,9 @@ inline QString isqlRunScript(const QString& database, QString script) {
                    {});
 }
 
-// isql-fb -x of the database with what differs between two copies of one structure taken out: the
-// CREATE DATABASE line (it names the file), the numbers in the names the server generates for unnamed
-// constraints and their indexes, the order in which objects were created (the blocks of the extract,
-// separated by blank lines, are sorted) and the lines that match one of the patterns given.
+// isql-fb -x of the database, normalised (see comparer/IsqlExtract.h).
 inline QString isqlExtract(const QString& database, const QList<QRegularExpression>& ignored = {}) {
-    QString out;
-    const QString error = runIsql(
-        {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), database}, {}, &out);
-    if (!error.isEmpty())
-        return QStringLiteral("isql-fb -x failed: ") + error;
-    static const QRegularExpression createLine(QStringLiteral("^/\\* CREATE DATABASE .*$"),
-                                               QRegularExpression::MultilineOption);
-    static const QRegularExpression generated(
-        QStringLiteral("\\b(INTEG_|RDB\\$PRIMARY|RDB\\$FOREIGN|RDB\\$)\\d+\\b"));
-    out.remove(createLine);
-    out.replace(generated, QStringLiteral("\\1n"));
-    QStringList lines;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        bool skip = false;
-        for (const auto& re : ignored)
-            skip = skip || re.match(line).hasMatch();
-        if (!skip)
-            lines << line;
-    }
-    QStringList blocks = lines.join(QLatin1Char('\n')).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-    for (QString& b : blocks)
-        b = b.trimmed();
-    blocks.sort();
-    return blocks.join(QStringLiteral("\n\n"));
+    return comparer::isqlExtract(database, ignored);
 }
 
 // The first line where two texts part, with a few lines of each around it.

@@ -1,12 +1,16 @@
 #include "comparer/TfrmDatabaseComp.h"
 #include "sqltools/TfrmScriptExecute.h"
+#include "support/Screenshots.h"
 #include "support/TestDb.h"
 #include "widgets/Ask.h"
 #include "widgets/SqlTextEdit.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -30,6 +34,7 @@ struct HandedOver {
     bool called = false;
     QString script;
     QString database;
+    QString warning;
 };
 
 } // namespace
@@ -43,11 +48,13 @@ class tst_ComparerWindow : public QObject {
 
     // A window over the two test databases whose hand-over is recorded.
     void prepare(TfrmDatabaseComp& w, HandedOver& handed) {
-        w.setHandOver([&handed](const QString& script, const core::ConnectionValues& target) {
-            handed.called = true;
-            handed.script = script;
-            handed.database = target.location();
-        });
+        w.setHandOver(
+            [&handed](const QString& script, const core::ConnectionValues& target, const QString& warning) {
+                handed.called = true;
+                handed.script = script;
+                handed.database = target.location();
+                handed.warning = warning;
+            });
         w.setSource(recordOf(m_master->path(), QStringLiteral("master")));
         w.setTarget(recordOf(m_target->path(), QStringLiteral("target")));
     }
@@ -157,7 +164,7 @@ private slots:
         HandedOver handed;
         prepare(w, handed);
         std::unique_ptr<sqltools::TfrmScriptExecute> executor;
-        w.setHandOver([&](const QString& script, const core::ConnectionValues& target) {
+        w.setHandOver([&](const QString& script, const core::ConnectionValues& target, const QString&) {
             executor = std::make_unique<sqltools::TfrmScriptExecute>();
             executor->openWithTarget(script, target);
             handed.script = script;
@@ -171,6 +178,65 @@ private slots:
         QVERIFY(executor->synSQL->text().contains(QStringLiteral("CREATE TABLE")));
         QVERIFY(executor->synSQL->text().contains(QStringLiteral("GEN_ORDER")));
         QVERIFY(!w.isVisible());
+    }
+
+    // "Verificar script" proves the script on a copy of the target and reports in the log page; nothing
+    // is handed over and the window stays open.
+    void verifyCommandReportsInTheLog() {
+        TfrmDatabaseComp w;
+        HandedOver handed;
+        prepare(w, handed);
+        w.resize(720, 560);
+        w.show();
+        QCOMPARE(w.SpTBXItemVerify->text(), QStringLiteral("Verificar script"));
+        w.SpTBXItemVerify->trigger();
+        QVERIFY(w.isRunning());
+        QVERIFY(!w.SpTBXItemVerify->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isRunning(), 60000);
+        QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.value(0).text));
+        QVERIFY(!handed.called);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.pgMain->currentWidget(), w.tsLog);
+        const QString log = w.synSQL->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Statements run: 2, errors: 0")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Differences remaining: 0")));
+        QVERIFY(log.contains(QStringLiteral("Verification passed")));
+        QCOMPARE(w.pbProgress->value(), 100);
+        qm::test::saveScreenshot(&w, QStringLiteral("comparer-verify-log"));
+    }
+
+    // With the check box the script is verified before it is handed over; a script that leaves a
+    // difference (a narrower type) reaches the executor with a warning, which shows its banner.
+    void verifyBeforeHandOver() {
+        TestDb narrow(QStringLiteral("narrow.fdb"));
+        TestDb wide(QStringLiteral("wide.fdb"));
+        narrow.exec({QStringLiteral("create table T (A varchar(10))")});
+        wide.exec({QStringLiteral("create table T (A varchar(30))")});
+        narrow.detach();
+        wide.detach();
+        TfrmDatabaseComp w;
+        HandedOver handed;
+        prepare(w, handed);
+        w.setSource(recordOf(narrow.path(), QStringLiteral("narrow")));
+        w.setTarget(recordOf(wide.path(), QStringLiteral("wide")));
+        w.chkVerify->click();
+        w.show();
+        qm::test::saveScreenshot(&w, QStringLiteral("comparer-options-verify"));
+        w.SpTBXItem1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isRunning(), 60000);
+        QVERIFY(handed.called);
+        QVERIFY2(handed.warning.contains(QStringLiteral("1 diferença(s) restante(s)")),
+                 qPrintable(handed.warning));
+        QVERIFY(w.synSQL->toPlainText().contains(QStringLiteral("Verification FAILED")));
+
+        sqltools::TfrmScriptExecute executor;
+        executor.setScript(handed.script);
+        executor.setVerificationWarning(handed.warning);
+        executor.resize(760, 480);
+        executor.show();
+        QVERIFY(executor.pnlVerifyWarning->isVisible());
+        QCOMPARE(executor.lblVerifyDetails->text(), handed.warning);
+        qm::test::saveScreenshot(&executor, QStringLiteral("scriptexecutor-verify-warning"));
     }
 
     void readerErrorsAreLoggedAndShown() {
@@ -189,19 +255,30 @@ private slots:
         QVERIFY(handed.called);
     }
 
+    void cancelStopsTheRun_data() {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("run") << false;
+        QTest::newRow("verify") << true;
+    }
     void cancelStopsTheRun() {
+        QFETCH(bool, verify);
         TfrmDatabaseComp w;
         HandedOver handed;
         prepare(w, handed);
         w.show();
-        w.SpTBXItem1Click();
+        if (verify)
+            w.SpTBXItemVerifyClick();
+        else
+            w.SpTBXItem1Click();
         QVERIFY(w.SpTBXItemCancel->isEnabled());
         w.SpTBXItemCancel->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!w.isRunning(), 60000);
         QVERIFY(!handed.called);
         QVERIFY(w.isVisible());
         QVERIFY(w.synSQL->toPlainText().contains(QStringLiteral("Comparação cancelada.")));
+        QVERIFY(!w.synSQL->toPlainText().contains(QStringLiteral("Verification")));
         QVERIFY(w.SpTBXItem1->isEnabled());
+        QVERIFY(w.SpTBXItemVerify->isEnabled());
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -288,6 +290,27 @@ private slots:
         window.executor().disconnect();
         QCOMPARE(userTables(target.path()), QStringList{"DIFF"});
         QCOMPARE(userTables(selected.path()), QStringList{});
+    }
+
+    // A script whose verification failed arrives with a warning: the banner shows it; others have none.
+    void verificationWarningBanner_data() {
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("verified") << QString();
+        QTest::newRow("failed") << QStringLiteral("1 erro(s) em 3 instrução(ões) executada(s)");
+    }
+    void verificationWarningBanner() {
+        QFETCH(QString, warning);
+        qm::shell::OpenRequest request;
+        request.text = QStringLiteral("ALTER TABLE T ADD C INTEGER;");
+        request.warning = warning;
+        std::unique_ptr<QWidget> opened(TfrmScriptExecute::registrations().at(0).create(request));
+        auto* window = qobject_cast<TfrmScriptExecute*>(opened.get());
+        QVERIFY(window);
+        window->show();
+        QCOMPARE(window->pnlVerifyWarning->isVisible(), !warning.isEmpty());
+        QCOMPARE(window->lblVerifyDetails->text(), warning);
+        QVERIFY(window->lblVerifyWarning->text().startsWith(QStringLiteral("Atenção: a verificação")));
+        QCOMPARE(window->synSQL->text(), request.text);
     }
 
     // A run works off the window's thread: F9 is ignored while it runs; closing (or the stop command)
