@@ -7,6 +7,7 @@
 #include "core/Language.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "shell/ModalDialog.h"
 #include "widgets/Ask.h"
 #include "widgets/Icons.h"
 #include "widgets/TranslateForm.h"
@@ -412,10 +413,7 @@ std::vector<shell::WindowEntry> TfrmDatabaseComp::registrations() {
     comparer.scope = shell::WindowScope::Dialog;
     comparer.needs = shell::WindowEntry::Needs::Nothing;
     comparer.create = [](const shell::OpenRequest&) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
-        TfrmDatabaseComp window(host ? host->dialogParent() : nullptr);
-        window.exec();
-        return nullptr;
+        return shell::runModalDialog<TfrmDatabaseComp>();
     };
     return {comparer};
 }

@@ -4,6 +4,7 @@
 #include "core/BackgroundRunner.h"
 #include "core/Language.h"
 #include "fb/Error.h"
+#include "shell/ModalDialog.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/Icons.h"
@@ -335,10 +336,7 @@ std::vector<shell::WindowEntry> TfrmDataComp::registrations() {
     entry.scope = shell::WindowScope::Dialog;
     entry.needs = shell::WindowEntry::Needs::Nothing;
     entry.create = [](const shell::OpenRequest&) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
-        TfrmDataComp window(host ? host->dialogParent() : nullptr);
-        window.exec();
-        return nullptr;
+        return shell::runModalDialog<TfrmDataComp>();
     };
     return {entry};
 }

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "ddl/TfrmExecuteScript.h"
 #include "objects/RoleDdl.h"
+#include "shell/ModalDialog.h"
 #include "shell/WindowHost.h"
 #include "widgets/Ask.h"
 #include "widgets/TranslateForm.h"
@@ -83,10 +84,7 @@ std::vector<shell::WindowEntry> TfrmNewRole::registrations() {
     create.formSection = QStringLiteral("frmNewRole");
     create.needs = shell::WindowEntry::Needs::Record;
     create.create = [](const shell::OpenRequest& request) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
-        TfrmNewRole dialog(*request.record, host ? host->dialogParent() : nullptr);
-        dialog.exec();
-        return nullptr;
+        return shell::runModalDialog<TfrmNewRole>(*request.record);
     };
     return {create};
 }

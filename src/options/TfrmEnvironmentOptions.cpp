@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/ProgramHome.h"
 #include "options/FileAssociations.h"
+#include "shell/ModalDialog.h"
 #include "widgets/Ask.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/GridLook.h"
@@ -200,10 +201,7 @@ std::vector<shell::WindowEntry> TfrmEnvironmentOptions::registrations() {
     e.formSection = QStringLiteral("frmEnvironmentOptions");
     e.needs = shell::WindowEntry::Needs::Nothing;
     e.create = [](const shell::OpenRequest&) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
-        TfrmEnvironmentOptions dialog(host ? host->dialogParent() : nullptr);
-        dialog.exec();
-        return nullptr;
+        return shell::runModalDialog<TfrmEnvironmentOptions>();
     };
     return {e};
 }

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "options/AboutInfo.h"
+#include "shell/ModalDialog.h"
 #include "widgets/Icons.h"
 #include "widgets/TranslateForm.h"
 
@@ -125,12 +126,7 @@ std::vector<shell::WindowEntry> TfrmSobre::registrations() {
     e.title = QStringLiteral("Sobre Quillmarsh");
     e.formSection = QStringLiteral("frmSobre");
     e.needs = shell::WindowEntry::Needs::Nothing;
-    e.create = [](const shell::OpenRequest&) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
-        TfrmSobre dialog(host ? host->dialogParent() : nullptr);
-        dialog.exec();
-        return nullptr;
-    };
+    e.create = [](const shell::OpenRequest&) -> QWidget* { return shell::runModalDialog<TfrmSobre>(); };
     return {e};
 }
 

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "services/ServiceOptions.h"
 #include "services/WindowParts.h"
+#include "shell/ModalDialog.h"
 #include "widgets/Ask.h"
 #include "widgets/TranslateForm.h"
 
@@ -109,10 +110,7 @@ std::vector<shell::WindowEntry> TfrmBackupWnd::registrations() {
     backup.formSection = QStringLiteral("frmBackupWnd");
     backup.needs = shell::WindowEntry::Needs::FirstWhenNoneSelected;
     backup.create = [](const shell::OpenRequest& request) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
-        TfrmBackupWnd window(request.record->connection(), host ? host->dialogParent() : nullptr);
-        window.exec();
-        return nullptr;
+        return shell::runModalDialog<TfrmBackupWnd>(request.record->connection());
     };
     return {backup};
 }

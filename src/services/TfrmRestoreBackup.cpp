@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "services/ServiceOptions.h"
 #include "services/WindowParts.h"
+#include "shell/ModalDialog.h"
 #include "widgets/Ask.h"
 #include "widgets/TPasswordEdit.h"
 #include "widgets/TranslateForm.h"
@@ -159,16 +160,13 @@ std::vector<shell::WindowEntry> TfrmRestoreBackup::registrations() {
     restore.formSection = QStringLiteral("frmRestoreBackup");
     restore.needs = shell::WindowEntry::Needs::Nothing;
     restore.create = [](const shell::OpenRequest& request) -> QWidget* {
-        shell::WindowHost* host = shell::WindowHost::instance();
         // The selected registration's credentials are offered; without one, SYSDBA and no password.
         Credentials credentials;
         if (request.record) {
             const core::ConnectionValues v = request.record->connection();
             credentials = {v.userName, v.password, v.clientLibrary};
         }
-        TfrmRestoreBackup window(credentials, host ? host->dialogParent() : nullptr);
-        window.exec();
-        return nullptr;
+        return shell::runModalDialog<TfrmRestoreBackup>(credentials);
     };
     return {restore};
 }
