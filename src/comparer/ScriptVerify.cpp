@@ -320,6 +320,17 @@ VerifyReport ScriptVerify::run() {
         const services::ServiceTarget where = services::ServiceTarget::fromLocation(target.DatabaseName);
         const QString tag =
             QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        // The target backed up (through the service manager of where it lives) and restored as the copy.
+        const auto backupAndRestore = [&](const QString& backup, const QString& copyLocation) {
+            services::runBackup({where.location(), backup, credentials, 0, false}, hooks);
+            services::RestoreRequest restore;
+            restore.backupFile = backup;
+            restore.database = copyLocation;
+            restore.credentials = credentials;
+            restore.verbose = false;
+            services::runRestore(restore, hooks);
+            QFile::remove(backup);
+        };
         if (where.server.isEmpty()) {
             auto dir = std::make_shared<QTemporaryDir>(
                 (temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder) +
@@ -334,15 +345,7 @@ VerifyReport ScriptVerify::run() {
             if (copyUnused(where.path, copyPath)) {
                 copy.method = QStringLiteral("file copy");
             } else {
-                const QString backup = dir->filePath(QStringLiteral("copy.fbk"));
-                services::runBackup({where.location(), backup, credentials, 0, false}, hooks);
-                services::RestoreRequest restore;
-                restore.backupFile = backup;
-                restore.database = copyPath;
-                restore.credentials = credentials;
-                restore.verbose = false;
-                services::runRestore(restore, hooks);
-                QFile::remove(backup);
+                backupAndRestore(dir->filePath(QStringLiteral("copy.fbk")), copyPath);
                 copy.method = QStringLiteral("backup and restore (embedded service manager)");
             }
             copy.options.DatabaseName = copyPath;
@@ -363,14 +366,7 @@ VerifyReport ScriptVerify::run() {
                 }
                 QFile::remove(copyTarget.path);
             });
-            services::runBackup({where.location(), backup, credentials, 0, false}, hooks);
-            services::RestoreRequest restore;
-            restore.backupFile = backup;
-            restore.database = copyTarget.location();
-            restore.credentials = credentials;
-            restore.verbose = false;
-            services::runRestore(restore, hooks);
-            QFile::remove(backup);
+            backupAndRestore(backup, copyTarget.location());
             copy.method = QStringLiteral("backup and restore through the server");
             copy.options.DatabaseName = copyTarget.location();
         }
